@@ -1,0 +1,15 @@
+// The line chainer: turns the loose segments of one polygon into as few
+// continuous paths as it can, always continuing a path at either end with
+// the straightest matching segment. Used for every line kind.
+#pragma once
+
+#include "core/stack.h"
+#include "eps/eps_page.h"
+#include "lines/line_group.h"
+
+// Chains `segments` (a working copy; used segments are removed from it) and
+// appends the paths to `paths`. Two points match when x, y and z each
+// differ by at most `tolerance`. A user abort or a memory failure ends the
+// chaining before the next path; the paths built so far stay.
+void ChainSegments(const EpsPage& page, Stack<EdgeSegment>& segments, Stack<EpsPath>& paths,
+                   double tolerance);
