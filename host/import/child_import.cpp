@@ -1,0 +1,236 @@
+// The child process of an import and the way its result comes back.
+//
+// What the child writes to the pipe, in this process's byte order:
+//   u64 n, then n bytes of CBOR: {"error": text, "warnings": [text...],
+//                                 "document": native JSON or absent}
+//   for every object of the document, in order:
+//     u64 point count, the points; u64 polygon count, the polygons.
+#include "host/import/child_import.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "host/import/native_format.h"
+
+namespace host::import {
+namespace {
+
+static_assert(std::is_trivially_copyable_v<HostVector>);
+static_assert(std::is_trivially_copyable_v<HostPolygon>);
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+template <typename T>
+bool WriteArray(int fd, const std::vector<T>& items) {
+  const uint64_t count = items.size();
+  return WriteAll(fd, &count, sizeof count) && WriteAll(fd, items.data(), count * sizeof(T));
+}
+
+// Everything the pipe brings, read until the child closes it.
+std::string ReadAll(int fd) {
+  std::string data;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    data.append(chunk, static_cast<size_t>(got));
+  }
+  return data;
+}
+
+// Reads the pipe's data front to back; a read past its end marks it short.
+class PipeData {
+ public:
+  explicit PipeData(const std::string& data) : data_(data) {}
+
+  bool Short() const { return short_; }
+
+  bool Take(void* out, size_t size) {
+    if (short_ || data_.size() - offset_ < size) {
+      short_ = true;
+      return false;
+    }
+    std::memcpy(out, data_.data() + offset_, size);
+    offset_ += size;
+    return true;
+  }
+
+  uint64_t TakeCount() {
+    uint64_t count = 0;
+    Take(&count, sizeof count);
+    return count;
+  }
+
+  template <typename T>
+  std::vector<T> TakeArray() {
+    const uint64_t count = TakeCount();
+    std::vector<T> items;
+    if (short_ || count > (data_.size() - offset_) / sizeof(T)) {
+      short_ = true;
+      return items;
+    }
+    items.resize(count);
+    Take(items.data(), count * sizeof(T));
+    return items;
+  }
+
+  std::string TakeBytes(uint64_t size) {
+    if (short_ || size > data_.size() - offset_) {
+      short_ = true;
+      return {};
+    }
+    std::string bytes = data_.substr(offset_, size);
+    offset_ += size;
+    return bytes;
+  }
+
+ private:
+  const std::string& data_;
+  size_t offset_ = 0;
+  bool short_ = false;
+};
+
+// The child: runs the import and writes its result. Never returns.
+[[noreturn]] void RunChild(int fd, const ImportWork& work) {
+  // The child leaves no temporary files: the program's interrupt signals,
+  // blocked in the parent while a watcher thread (not copied here) waits for
+  // them, end it at once; and it ends with the parent.
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ::signal(signal, SIG_DFL);
+    sigaddset(&interrupts, signal);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &interrupts, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // What a crash prints (the C library's "malloc(): ..." lines) would come
+  // before the program's own one-line refusal; the report says it all.
+  const int quiet = ::open("/dev/null", O_WRONLY);
+  if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+
+  ImportReport report;
+  std::unique_ptr<HostDocument> doc;
+  std::vector<std::vector<HostVector>> points;
+  std::vector<std::vector<HostPolygon>> polygons;
+  std::vector<uint8_t> message;
+  try {
+    doc = work(report);
+    if (!doc) report.Fail("the file could not be read");
+    json result = {{"error", report.error}, {"warnings", report.warnings}};
+    if (!report.Failed()) {
+      // The arrays go as raw bytes after the structure.
+      for (auto& object : doc->scene.objects) {
+        points.push_back(std::move(object->points));
+        polygons.push_back(std::move(object->polygons));
+      }
+      result["document"] = DocumentToJson(*doc);
+    }
+    message = json::to_cbor(result);
+  } catch (const std::bad_alloc&) {
+    message = json::to_cbor(json{{"error", "not enough memory to read the scene"}});
+  } catch (const std::exception& e) {
+    message = json::to_cbor(
+        json{{"error", std::string("the file could not be read (") + e.what() + ")"}});
+  }
+  const uint64_t size = message.size();
+  bool written = WriteAll(fd, &size, sizeof size) && WriteAll(fd, message.data(), size);
+  for (size_t i = 0; written && i < points.size(); ++i) {
+    written = WriteArray(fd, points[i]) && WriteArray(fd, polygons[i]);
+  }
+  // No destructors: the parent has what it needs, and freeing a large
+  // document would only cost time.
+  _exit(written ? 0 : 1);
+}
+
+// Why the child ended without a result.
+std::string ChildFailure(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    if (signal == SIGKILL) {
+      return "the importer was stopped (killed; the system may have run out of memory)";
+    }
+    return std::string("the file seems damaged: the importer crashed on it (") +
+           strsignal(signal) + ")";
+  }
+  return "the importer stopped before it finished";
+}
+
+// The document from what the child sent, or null with the reason in `report`.
+std::unique_ptr<HostDocument> ReadResult(const std::string& data, ImportReport& report) {
+  PipeData pipe(data);
+  const std::string cbor = pipe.TakeBytes(pipe.TakeCount());
+  if (pipe.Short()) return nullptr;
+  const json result = json::from_cbor(cbor);
+  for (const auto& warning : result.value("warnings", json::array())) {
+    report.Warn(warning.get<std::string>());
+  }
+  report.Fail(result.value("error", std::string()));
+  if (report.Failed() || !result.contains("document")) return nullptr;
+  std::unique_ptr<HostDocument> doc = DocumentFromJson(result["document"]);
+  for (auto& object : doc->scene.objects) {
+    object->points = pipe.TakeArray<HostVector>();
+    object->polygons = pipe.TakeArray<HostPolygon>();
+  }
+  return pipe.Short() ? nullptr : std::move(doc);
+}
+
+}  // namespace
+
+std::unique_ptr<HostDocument> ImportInChildProcess(const ImportWork& work, ImportReport& report) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return work(report);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return work(report);
+  }
+  if (child == 0) {
+    ::close(ends[0]);
+    RunChild(ends[1], work);
+  }
+  ::close(ends[1]);
+  const std::string data = ReadAll(ends[0]);
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    report.Fail(ChildFailure(status));
+    return nullptr;
+  }
+  std::unique_ptr<HostDocument> doc;
+  try {
+    doc = ReadResult(data, report);
+  } catch (const std::exception& e) {
+    report.Fail(std::string("the importer's result could not be read (") + e.what() + ")");
+    return nullptr;
+  }
+  if (!doc && !report.Failed()) report.Fail("the importer's result was cut short");
+  return doc;
+}
+
+}  // namespace host::import
