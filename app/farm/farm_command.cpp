@@ -68,9 +68,9 @@ bool SaveScene(const Options& options, FarmScene& scene, const FarmPaths& paths,
   return scene.Save(paths.scene, error);
 }
 
-bool WriteScript(const JobSpec& spec, const std::string& path, std::string& error) {
+bool WriteScript(const JobRequest& request, const std::string& path, std::string& error) {
   std::ofstream out(path, std::ios::trunc);
-  out << JobScript(spec);
+  out << JobScript(request);
   out.close();
   if (out.fail() || chmod(path.c_str(), 0755) != 0) {
     error = "cannot write " + path;
@@ -107,12 +107,11 @@ int RunFarm(const Options& options, const fs::path& programFolder) {
   if (made) return Fail(kExitNotWritten, "cannot make the folder " + paths.folder);
   if (!SaveScene(options, scene, paths, error)) return Fail(kExitNotWritten, error);
 
-  JobSpec spec{.program = ProgramPath(programFolder),
+  JobRequest request{.program = ProgramPath(programFolder),
                .scene = paths.scene,
                // No task without a frame: fewer frames than tasks (a resume,
                // say) get a task each.
                .tasks = std::min(options.tasks.value_or(1), static_cast<int32_t>(frames.size())),
-               .frameList = std::nullopt,
                .threads = options.threads,
                .maxTriangles = options.maxTriangles,
                .name = "vexmark-" + fs::path(paths.scene).stem().string(),
@@ -122,11 +121,11 @@ int RunFarm(const Options& options, const fs::path& programFolder) {
   if (options.resume) {
     if (!WriteFrameList(paths.frameList, frames))
       return Fail(kExitNotWritten, "cannot write " + paths.frameList);
-    spec.frameList = paths.frameList;
+    request.frameList = paths.frameList;
   }
-  if (!WriteScript(spec, paths.script, error)) return Fail(kExitNotWritten, error);
+  if (!WriteScript(request, paths.script, error)) return Fail(kExitNotWritten, error);
 
-  const CommandResult submitted = RunCommand(SbatchArguments(spec, paths.script));
+  const CommandResult submitted = RunCommand(SbatchArguments(request, paths.script));
   const std::optional<std::string> jobId = ParsableJobId(submitted.out);
   if (!submitted.started || submitted.status != 0 || !jobId) {
     const std::string said = submitted.err.substr(0, submitted.err.find('\n'));
@@ -135,13 +134,13 @@ int RunFarm(const Options& options, const fs::path& programFolder) {
   std::cout << *jobId << std::endl;
   if (!options.quiet)
     std::cerr << "vexmark: job " << *jobId << ": " << frames.size() << " frame(s) in "
-              << spec.tasks << " task(s); logs in " << Printable(paths.folder) << "\n";
+              << request.tasks << " task(s); logs in " << Printable(paths.folder) << "\n";
   if (!options.wait) return 0;
   FollowedJob followed{.id = *jobId,
                        .outputs = scene.Outputs(),
                        .range = scene.Range(),
                        .frames = frames,
-                       .tasks = spec.tasks,
+                       .tasks = request.tasks,
                        .logPattern = paths.logPattern};
   return FollowJob(followed, std::cerr);
 }

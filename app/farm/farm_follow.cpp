@@ -56,9 +56,15 @@ struct Progress {
   }
 };
 
-Progress ProgressOf(const FollowedJob& job, const std::map<int32_t, std::string>& states) {
+// `written` remembers the frames found written, so that each poll looks
+// only for the files still missing: a file in place stays whole.
+Progress ProgressOf(const FollowedJob& job, const std::map<int32_t, std::string>& states,
+                    std::vector<bool>& written) {
   Progress p;
-  for (const int32_t index : job.frames) p.written += FrameWritten(job.outputs, job.range, index);
+  for (size_t k = 0; k < job.frames.size(); ++k) {
+    if (!written[k]) written[k] = FrameWritten(job.outputs, job.range, job.frames[k]);
+    p.written += written[k];
+  }
   for (const auto& [task, state] : states) {
     p.running += state == "RUNNING" || state == "COMPLETING" || state == "CONFIGURING";
     p.pending += state == "PENDING" || state == "REQUEUED";
@@ -98,6 +104,7 @@ int FollowJob(const FollowedJob& job, std::ostream& err) {
   const bool terminal = isatty(STDERR_FILENO) != 0;
   std::map<int32_t, std::string> states;
   std::optional<Progress> shown;
+  std::vector<bool> written(job.frames.size(), false);
   int failures = 0;
   for (;;) {
     const std::optional<std::map<int32_t, std::string>> now = QueryTaskStates(job.id);
@@ -109,7 +116,7 @@ int FollowJob(const FollowedJob& job, std::ostream& err) {
           << " may still run (cancel it with: scancel " << job.id << ")\n";
       return 1;
     }
-    const Progress progress = ProgressOf(job, states);
+    const Progress progress = ProgressOf(job, states, written);
     if (!shown || progress != *shown) {
       err << (terminal ? "\r\033[K" : "") << ProgressLine(job, progress) << (terminal ? "" : "\n")
           << std::flush;

@@ -17,8 +17,12 @@ namespace app::farm {
 
 namespace fs = std::filesystem;
 
+namespace {
+
 constexpr int kExitNotWritten = 1;
 constexpr int kExitUsage = 2;
+
+}  // namespace
 
 FarmScene::~FarmScene() {
   if (module_ != nullptr) module_->End();

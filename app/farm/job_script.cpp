@@ -8,33 +8,33 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string JobScript(const JobSpec& spec) {
-  std::string command = "exec " + ShellQuoted(spec.program) + " " + ShellQuoted(spec.scene) +
-                        " --shard \"$SLURM_ARRAY_TASK_ID/" + std::to_string(spec.tasks) +
+std::string JobScript(const JobRequest& request) {
+  std::string command = "exec " + ShellQuoted(request.program) + " " + ShellQuoted(request.scene) +
+                        " --shard \"$SLURM_ARRAY_TASK_ID/" + std::to_string(request.tasks) +
                         "\" --yes";
-  if (spec.frameList) command += " --frame-list " + ShellQuoted(*spec.frameList);
-  if (spec.threads) command += " --threads " + std::to_string(*spec.threads);
-  if (spec.maxTriangles) command += " --max-triangles " + std::to_string(*spec.maxTriangles);
+  if (request.frameList) command += " --frame-list " + ShellQuoted(*request.frameList);
+  if (request.threads) command += " --threads " + std::to_string(*request.threads);
+  if (request.maxTriangles) command += " --max-triangles " + std::to_string(*request.maxTriangles);
   return "#!/bin/sh\n"
          "# Written by vexmark farm. Each task of the job array writes its share of\n"
          "# the frames; the saved scene holds the export's settings.\n"
          "if [ -z \"$SLURM_ARRAY_TASK_ID\" ]; then\n"
          "  echo \"run this as a Slurm job array (sbatch --array=0-" +
-         std::to_string(spec.tasks - 1) +
+         std::to_string(request.tasks - 1) +
          ")\" >&2\n"
          "  exit 2\n"
          "fi\n" +
          command + "\n";
 }
 
-std::vector<std::string> SbatchArguments(const JobSpec& spec, const std::string& scriptPath) {
+std::vector<std::string> SbatchArguments(const JobRequest& request, const std::string& scriptPath) {
   std::vector<std::string> args = {"sbatch",
                                    "--parsable",
-                                   "--array=0-" + std::to_string(spec.tasks - 1),
-                                   "--job-name=" + spec.name,
-                                   "--output=" + spec.logPattern};
-  if (spec.partition) args.push_back("--partition=" + *spec.partition);
-  if (spec.timeLimit) args.push_back("--time=" + *spec.timeLimit);
+                                   "--array=0-" + std::to_string(request.tasks - 1),
+                                   "--job-name=" + request.name,
+                                   "--output=" + request.logPattern};
+  if (request.partition) args.push_back("--partition=" + *request.partition);
+  if (request.timeLimit) args.push_back("--time=" + *request.timeLimit);
   args.push_back(scriptPath);
   return args;
 }

@@ -66,8 +66,11 @@ TEST(FrameShareTest, FrameListsAreReadSortedOnceAndWithinTheRange) {
     std::vector<int32_t> frames;
     std::string error;
     EXPECT_EQ(app::ReadFrameList(file, 24, frames, error), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(frames, c.frames) << c.text;
-    if (!c.ok) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (c.ok) {
+      EXPECT_EQ(frames, c.frames) << c.text;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
   }
   ASSERT_TRUE(app::WriteFrameList(file, {2, 5}));
   std::vector<int32_t> back;
@@ -80,7 +83,7 @@ TEST(FrameShareTest, FrameListsAreReadSortedOnceAndWithinTheRange) {
 }
 
 TEST(JobScriptTest, EachTaskRunsItsShareOfTheSavedScene) {
-  app::farm::JobSpec spec{.program = "/opt/vex mark/vexmark",
+  app::farm::JobRequest request{.program = "/opt/vex mark/vexmark",
                           .scene = "/shared/it's/frames.vxm",
                           .tasks = 4,
                           .frameList = "/shared/frames-farm/frames.txt",
@@ -90,7 +93,7 @@ TEST(JobScriptTest, EachTaskRunsItsShareOfTheSavedScene) {
                           .logPattern = "/shared/frames-farm/%A-%a.log",
                           .partition = "render",
                           .timeLimit = "1:00:00"};
-  const std::string script = app::farm::JobScript(spec);
+  const std::string script = app::farm::JobScript(request);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   EXPECT_NE(script.find("exec '/opt/vex mark/vexmark' '/shared/it'\\''s/frames.vxm' --shard "
                         "\"$SLURM_ARRAY_TASK_ID/4\" --yes --frame-list "
@@ -98,13 +101,13 @@ TEST(JobScriptTest, EachTaskRunsItsShareOfTheSavedScene) {
             std::string::npos)
       << script;
   EXPECT_EQ(script.find("--max-triangles"), std::string::npos);
-  EXPECT_EQ(app::farm::SbatchArguments(spec, "/shared/frames-farm/job.sh"),
+  EXPECT_EQ(app::farm::SbatchArguments(request, "/shared/frames-farm/job.sh"),
             (std::vector<std::string>{"sbatch", "--parsable", "--array=0-3",
                                       "--job-name=vexmark-frames",
                                       "--output=/shared/frames-farm/%A-%a.log",
                                       "--partition=render", "--time=1:00:00",
                                       "/shared/frames-farm/job.sh"}));
-  EXPECT_EQ(app::farm::TaskLog(spec.logPattern, "812", 3), "/shared/frames-farm/812-3.log");
+  EXPECT_EQ(app::farm::TaskLog(request.logPattern, "812", 3), "/shared/frames-farm/812-3.log");
 }
 
 // The script run outside Slurm says what it is for instead of exporting.
