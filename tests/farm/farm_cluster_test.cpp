@@ -167,23 +167,32 @@ TEST_F(FarmClusterTest, FailingTaskIsNamedWithItsFramesAndLog) {
             std::string::npos)
       << farm.err;
   EXPECT_NE(ReadWhole(log).find("frames-2.svg"), std::string::npos) << "the log says why";
-  for (int frame = 0; frame < 24; ++frame)
-    if (frame % 4 != 2)
-      EXPECT_TRUE(fs::is_regular_file(folder_ / "failing" /
-                                      ("frames-" + std::to_string(frame) + ".svg")))
-          << frame;
+  for (int frame = 0; frame < 24; ++frame) {
+    if (frame % 4 == 2) continue;  // task 2's
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "failing" /
+                                    ("frames-" + std::to_string(frame) + ".svg")))
+        << "frame " << frame << " of another task";
+  }
   EXPECT_FALSE(JobQueued(job));
 }
+
+// Cancels the jobs it names when it goes, whatever the test's end.
+struct JobsCancelled {
+  std::vector<std::string> ids;
+  ~JobsCancelled() {
+    for (const std::string& id : ids) Shell("scancel " + id);
+  }
+};
 
 // With the node's processors taken, the farm's tasks wait in the queue;
 // Ctrl-C ends the following and leaves them there.
 TEST_F(FarmClusterTest, CtrlCWhileWaitingLeavesTheJobQueued) {
-  const std::string cpus = Shell("nproc").out.substr(0, Shell("nproc").out.find('\n'));
-  const ProgramRun blocker =
-      Shell("sbatch --parsable --output=/dev/null --array=0-" + std::to_string(std::stoi(cpus) - 1) +
-            " --wrap 'sleep 120'");
+  JobsCancelled cancelled;
+  const int processors = std::stoi(Shell("nproc").out);
+  const ProgramRun blocker = Shell("sbatch --parsable --output=/dev/null --array=0-" +
+                                   std::to_string(processors - 1) + " --wrap 'sleep 120'");
   ASSERT_EQ(blocker.status, 0) << blocker.out;
-  const std::string blockerId = blocker.out.substr(0, blocker.out.find_first_of(";\n"));
+  cancelled.ids.push_back(blocker.out.substr(0, blocker.out.find_first_of(";\n")));
 
   fs::create_directories(folder_ / "waiting");
   std::vector<std::string> args = {"farm"};
@@ -198,12 +207,12 @@ TEST_F(FarmClusterTest, CtrlCWhileWaitingLeavesTheJobQueued) {
   ProgramRun run;
   ASSERT_TRUE(farm.Wait(10, run));
   const std::string job = JobId(run);
+  cancelled.ids.push_back(job);
   EXPECT_EQ(run.status, 130) << run.err;
   EXPECT_NE(run.err.find("keeps running (cancel it with: scancel " + job + ")"),
             std::string::npos)
       << run.err;
   EXPECT_TRUE(JobQueued(job)) << "the job is left to run";
-  Shell("scancel " + job + " " + blockerId);
 }
 
 // Without Slurm's commands the farm says so in one line; no cluster needed.
