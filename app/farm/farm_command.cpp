@@ -141,7 +141,8 @@ int RunFarm(const Options& options, const fs::path& programFolder) {
                        .range = scene.Range(),
                        .frames = frames,
                        .tasks = request.tasks,
-                       .logPattern = paths.logPattern};
+                       .logPattern = paths.logPattern,
+                       .quiet = options.quiet};
   return FollowJob(followed, std::cerr);
 }
 

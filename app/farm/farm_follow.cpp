@@ -101,7 +101,8 @@ int32_t TaskOfFrame(const FollowedJob& job, size_t position) {
 
 int FollowJob(const FollowedJob& job, std::ostream& err) {
   InterruptFlag interrupts;
-  const bool terminal = isatty(STDERR_FILENO) != 0;
+  // On a terminal the progress is one line, rewritten in place.
+  const bool terminal = isatty(STDERR_FILENO) != 0 && !job.quiet;
   std::map<int32_t, std::string> states;
   std::optional<Progress> shown;
   std::vector<bool> written(job.frames.size(), false);
@@ -117,7 +118,7 @@ int FollowJob(const FollowedJob& job, std::ostream& err) {
       return 1;
     }
     const Progress progress = ProgressOf(job, states, written);
-    if (!shown || progress != *shown) {
+    if (!job.quiet && (!shown || progress != *shown)) {
       err << (terminal ? "\r\033[K" : "") << ProgressLine(job, progress) << (terminal ? "" : "\n")
           << std::flush;
       shown = progress;
@@ -156,7 +157,8 @@ int ReportMissingFrames(const FollowedJob& job, const std::vector<std::string>& 
         << Printable(TaskLog(job.logPattern, job.id, task)) << "\n";
   }
   if (missing == 0) {
-    err << "vexmark: job " << job.id << ": all " << job.frames.size() << " frames written\n";
+    if (!job.quiet)
+      err << "vexmark: job " << job.id << ": all " << job.frames.size() << " frames written\n";
     return 0;
   }
   err << "vexmark: job " << job.id << ": " << missing << " of " << job.frames.size()

@@ -18,6 +18,7 @@ struct FollowedJob {
   std::vector<int32_t> frames;  // the frames the job writes, in the order its shares split them
   int32_t tasks = 1;
   std::string logPattern;
+  bool quiet = false;  // no progress lines; of the end report only what is missing
 };
 
 // Which task writes each frame: task K has the K-th, (K+N)-th, ... of the
