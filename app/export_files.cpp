@@ -36,6 +36,13 @@ std::vector<std::string> ExistingDrawings(const std::string& chosen, bool range)
   return found;
 }
 
+std::string FrameDrawingPath(const std::string& chosen, int64_t index) {
+  const fs::path file = DrawingPath(chosen);
+  return (file.parent_path() / (file.stem().string() + "-" + std::to_string(index) +
+                                DrawingSuffix(chosen)))
+      .string();
+}
+
 int64_t FramesToWrite(const HostDialog* dialog, const HostDocument& doc) {
   const int64_t from = host::GadgetInt(dialog, kGadgetFromFrame).value_or(0);
   const int64_t to = host::GadgetInt(dialog, kGadgetToFrame).value_or(0);

@@ -18,6 +18,11 @@ namespace app {
 // (or .eps, .svg, .pdf, .png) beside it.
 std::vector<std::string> ExistingDrawings(const std::string& chosen, bool range);
 
+// The file that frame `index` (from 0) of a range goes to for a drawing
+// chosen as `chosen`: "<name>-<index>.ai" (or .eps, .svg, .pdf, .png)
+// beside it, as the module names it.
+std::string FrameDrawingPath(const std::string& chosen, int64_t index);
+
 // How many files the dialog's frame range writes: from the first to the
 // last frame (document frames at the scene's rate) at the export rate.
 int64_t FramesToWrite(const HostDialog* dialog, const HostDocument& doc);

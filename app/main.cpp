@@ -22,6 +22,8 @@
 #include "app/dialog_options.h"
 #include "app/export_checks.h"
 #include "app/export_files.h"
+#include "app/farm/farm_command.h"
+#include "app/frame_share.h"
 #include "app/heap_settings.h"
 #include "app/module_start.h"
 #include "app/option_table.h"
@@ -178,6 +180,7 @@ struct ExportRun {
   HostDialog* dialog = nullptr;  // the export dialog, once open
   bool declined = false;         // the user said no to replacing a file
   bool ended = false;            // the end-of-job event came
+  std::optional<std::vector<int32_t>> frames;  // the indexes of --shard or --frame-list
   std::string shared;  // the file two outputs would both write, found for the proposed name
   std::string error;
   int status = kExitNotWritten;
@@ -235,13 +238,22 @@ bool StartModule(ExportRun& run) {
   return true;
 }
 
-// The drawings on disk that an export to `chosen` would replace.
+// The drawings on disk that an export to `chosen` would replace: of a
+// range's files only those of the chosen frames, when frames are chosen.
 std::vector<std::string> ExistingDrawingsOf(const ExportRun& run,
                                             const std::vector<std::string>& chosen) {
   const bool range = run.dialog != nullptr && app::ExportsFrameRange(run.dialog);
   std::vector<std::string> existing;
-  for (const std::string& name : chosen)
+  for (const std::string& name : chosen) {
+    if (range && run.frames) {
+      std::error_code error;
+      for (const int32_t index : *run.frames)
+        if (const std::string file = app::FrameDrawingPath(name, index); fs::exists(file, error))
+          existing.push_back(file);
+      continue;
+    }
     for (const std::string& file : app::ExistingDrawings(name, range)) existing.push_back(file);
+  }
   return existing;
 }
 
@@ -326,6 +338,38 @@ bool SettingsReady(ExportRun& run) {
   return true;
 }
 
+// The frames of --frame-list and --shard, handed to the module as its frame
+// list. A share without frames (more shares than frames) has nothing to
+// write, which is no failure: the run ends here with status 0.
+bool FramesChosen(ExportRun& run) {
+  const app::Options& options = run.options;
+  if (!options.shard && !options.frameList) return true;
+  const int64_t total = app::FramesToWrite(run.dialog, *run.doc);
+  std::optional<std::vector<int32_t>> listed;
+  if (options.frameList) {
+    listed.emplace();
+    if (!app::ReadFrameList(*options.frameList, static_cast<int32_t>(total), *listed, run.error))
+      return run.Refuse(kExitUsage);
+  }
+  std::vector<int32_t> frames = app::FramesOfRange(static_cast<int32_t>(total), listed);
+  if (options.shard) frames = app::ShareOf(frames, *options.shard);
+  const std::string share =
+      options.shard ? "share " + std::to_string((*options.shard)[0]) + "/" +
+                          std::to_string((*options.shard)[1])
+                    : "the frame list";
+  if (frames.empty()) {
+    if (!options.quiet) std::cerr << "vexmark: " << share << ": no frame to write\n";
+    return run.Refuse(kExitWritten);
+  }
+  if (!options.quiet)
+    std::cerr << "vexmark: " << share << ": " << frames.size() << " of the " << total
+              << " drawing(s)\n";
+  run.frames = frames;
+  if (host::UserSetText(run.dialog, kGadgetOnlyFrames, app::ModuleFrameList(frames))) return true;
+  run.error = "the export dialog refused the frame list";
+  return run.Refuse(kExitNotWritten);
+}
+
 // Presses export once the user agreed to replace a range's files.
 bool ExportStarted(ExportRun& run) {
   if ((!app::ExportsFrameRange(run.dialog) || MayReplace(run, app::ChosenOutputs(run.dialog))) &&
@@ -386,7 +430,7 @@ void ExportThroughDialog(ExportRun& run, InterruptWatcher& interrupts,
   });
   const int64_t failedAllocations = host::GetMemoryStats().failedAllocations;
   interrupts.SetExporting(true);
-  if (SettingsReady(run) && ExportStarted(run))
+  if (SettingsReady(run) && FramesChosen(run) && ExportStarted(run))
     WaitForExport(run, interrupts, display, diagnostics, failedAllocations);
   interrupts.SetExporting(false);
   host::SetConsoleSink(nullptr);
@@ -455,6 +499,7 @@ int Run(int argc, char** argv) {
   }
   if (options.command == "info") return app::PrintSceneInfo(options, std::cout, std::cerr);
   if (options.command == "studio") return app::studio::RunStudio(options, ProgramFolder());
+  if (options.command == "farm") return app::farm::RunFarm(options, ProgramFolder());
   app::StandardOutputDrawing toStdout;
   if (!toStdout.Prepare(options, error)) return Fail(kExitUsage, error);
   if (!options.quiet)

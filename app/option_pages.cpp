@@ -102,11 +102,15 @@ std::string ManPage() {
          "\\fBvexmark\\fR [\\fISCENE\\fR] [\\fIoptions\\fR]\n"
          ".br\n"
          "\\fBvexmark info\\fR \\fISCENE\\fR\n"
+         ".br\n"
+         "\\fBvexmark farm\\fR \\fISCENE\\fR [\\fIoptions\\fR] \\fB\\-\\-tasks\\fR \\fIN\\fR\n"
          ".SH DESCRIPTION\n"
          "Exports the scene (the bundled example when none is given) as a hidden\\-line "
          "drawing, one file per frame, as Illustrator\\-5 flavoured EPS, standalone EPS, "
          "SVG, PDF or PNG. Options not given keep what the scene stored from its last "
-         "export, else the defaults.\n" +
+         "export, else the defaults. \\fBfarm\\fR submits the frame range to Slurm as a job "
+         "array of N tasks, each writing its share (\\fB\\-\\-shard\\fR \\fIK/N\\fR); the "
+         "outputs, the saved scene and the logs must be on storage that every node shares.\n" +
          OptionSection() +
          ".SH EXIT STATUS\n"
          "0 when every drawing was written; not 0 otherwise, with a line that says why.\n";
@@ -139,7 +143,7 @@ std::string BashCompletion() {
          "' -- \"$cur\"))\n"
          "  else\n"
          "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-         "    [[ $COMP_CWORD == 1 ]] && COMPREPLY+=($(compgen -W 'info' -- \"$cur\"))\n"
+         "    [[ $COMP_CWORD == 1 ]] && COMPREPLY+=($(compgen -W 'info farm' -- \"$cur\"))\n"
          "  fi\n"
          "}\n"
          "complete -o filenames -F _vexmark vexmark\n";

@@ -87,6 +87,34 @@ bool ReadPaper(const std::string& value, Options& o, std::string& want) {
   return true;
 }
 
+bool ReadShard(const std::string& value, Options& o, std::string& want) {
+  std::array<int32_t, 2> share{};
+  if (!ParseShare(value, share, want)) return false;
+  o.shard = share;
+  return true;
+}
+
+// A Slurm partition's name: one word.
+bool ReadPartition(const std::string& value, Options& o, std::string& want) {
+  if (value.empty() || value.find_first_of(" \t\n") != std::string::npos) {
+    want = "a partition's name";
+    return false;
+  }
+  o.partition = value;
+  return true;
+}
+
+// A time limit as sbatch takes it (minutes, MM:SS, HH:MM:SS, D-HH, ...);
+// sbatch checks the form itself.
+bool ReadTimeLimit(const std::string& value, Options& o, std::string& want) {
+  if (value.empty() || value.find_first_not_of("0123456789:-") != std::string::npos) {
+    want = "a time limit like 90, 1:30:00 or 2-00:00:00";
+    return false;
+  }
+  o.timeLimit = value;
+  return true;
+}
+
 bool ReadTag(const std::string& value, Options& o, std::string& want) {
   TagRequest tag;
   if (!ParseTag(value, tag)) {
@@ -382,6 +410,71 @@ std::vector<OptionEntry> SceneOptions() {
   };
 }
 
+// A frame range split over several runs, and `vexmark farm`, which runs
+// them as a Slurm job array.
+std::vector<OptionEntry> FarmOptions() {
+  const std::string tasks = CountRange(static_cast<int32_t>(kMaxExportFrames));
+  return {
+      {.name = "--shard",
+       .kind = ValueKind::kText,
+       .valueName = "K/N",
+       .parse = ReadShard,
+       .help = "write only share K (0 to N-1) of N of the frame range:\n"
+               "frames K, K+N, K+2N, ..., under the range's file names",
+       .markdown = "write only share K (0 to N-1) of N of the frame range: frames K, K+N, K+2N, "
+                   "... (interleaved, so that shares of an animation whose cost changes over "
+                   "time stay even); each file has the range's name and the same bytes a single "
+                   "run writes, so shares written on different machines land side by side"},
+      {.name = "--frame-list",
+       .kind = ValueKind::kFile,
+       .valueName = "FILE",
+       .field = &Options::frameList,
+       .help = "write only the frames whose indexes (from 0, as in the\n"
+               "file names) FILE lists, one a line; --shard splits them",
+       .markdown = "write only the frames whose indexes (from 0, as in the file names) `FILE` "
+                   "lists, one a line; with `--shard` the share is taken of these "
+                   "(`farm --resume` writes such a list)"},
+      {.name = "--tasks",
+       .kind = ValueKind::kWholeNumber,
+       .valueName = "N",
+       .least = 1,
+       .most = static_cast<double>(kMaxExportFrames),
+       .notValid = tasks,
+       .outOfRange = tasks,
+       .field = &Options::tasks,
+       .help = "farm: array tasks, each writing --shard K/N",
+       .markdown = "`farm`: the job array's tasks; task K writes `--shard K/N` (see "
+                   "[Frame farms](#frame-farms))"},
+      {.name = "--partition",
+       .kind = ValueKind::kText,
+       .valueName = "P",
+       .parse = ReadPartition,
+       .help = "farm: the Slurm partition",
+       .markdown = "`farm`: the Slurm partition and each task's time limit (`90`, `1:30:00`, "
+                   "`2-00:00:00`), passed to `sbatch`"},
+      {.name = "--time",
+       .kind = ValueKind::kText,
+       .valueName = "LIMIT",
+       .parse = ReadTimeLimit,
+       .help = "farm: each task's time limit (90, 1:30:00, 2-00:00:00)",
+       .markdownRow = Row::kJoinsPrevious},
+      {.name = "--wait",
+       .field = &Options::wait,
+       .help = "farm: follow the job until it ends, then list the\n"
+               "frames not written with their tasks' logs",
+       .markdown = "`farm`: follow the job (frames written, tasks running, pending, failed) until "
+                   "it ends, then list each frame not written with its task's log; the status is "
+                   "0 only when every frame is there. Ctrl-C stops following and leaves the job "
+                   "running"},
+      {.name = "--resume",
+       .field = &Options::resume,
+       .help = "farm: only the frames whose files are missing",
+       .markdown = "`farm`: submit only the frames whose files are missing (a file that is there "
+                   "is whole: drawings are written under a temporary name and put in place when "
+                   "complete), shared evenly among the tasks"},
+  };
+}
+
 // The studio's server: its port and the browser.
 std::vector<OptionEntry> StudioOptions() {
   const std::string port = "a port from 0 to " + std::to_string(kMaxPort);
@@ -475,7 +568,7 @@ std::vector<OptionEntry> ProgramOptions() {
 std::vector<OptionEntry> MakeTable() {
   std::vector<OptionEntry> table;
   for (auto part : {FileOptions, FrameOptions, LineOptions, PlotterOptions, SceneOptions,
-                    StudioOptions, ProgramOptions})
+                    FarmOptions, StudioOptions, ProgramOptions})
     for (OptionEntry& entry : part()) table.push_back(std::move(entry));
   return WithChoiceLists(std::move(table));
 }

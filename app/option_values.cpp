@@ -29,6 +29,24 @@ bool ParseInt(const std::string& text, int32_t& value) {
   return true;
 }
 
+bool ParseShare(const std::string& text, std::array<int32_t, 2>& share, std::string& want) {
+  const size_t slash = text.find('/');
+  const auto digits = [](const std::string& part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const std::string index = slash == std::string::npos ? "" : text.substr(0, slash);
+  const std::string count = slash == std::string::npos ? "" : text.substr(slash + 1);
+  if (!digits(index) || !digits(count) || !ParseInt(index, share[0]) ||
+      !ParseInt(count, share[1])) {
+    want = "K/N, two whole numbers like 0/4";
+  } else if (share[1] < 1) {
+    want = "K/N with N at least 1";
+  } else if (share[0] >= share[1]) {
+    want = "K/N with K from 0 to N-1 (shares count from 0)";
+  }
+  return want.empty();
+}
+
 bool ParseReal(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;

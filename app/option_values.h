@@ -24,6 +24,9 @@ bool ParseColour(const std::string& text, std::vector<double>& rgb);
 bool ParseSize(const std::string& text, int32_t& width, int32_t& height);
 // A sheet: a named size (portrait, millimetres), "WxHmm", or "none" (0, 0).
 bool ParsePaper(const std::string& text, std::array<double, 2>& size);
+// "K/N": share K (from 0) of N; false with `want` set to what the text is
+// not: not two whole numbers, N below 1, or K not below N.
+bool ParseShare(const std::string& text, std::array<int32_t, 2>& share, std::string& want);
 // OBJECT:key=value,key=value
 bool ParseTag(const std::string& text, TagRequest& tag);
 

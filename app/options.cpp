@@ -139,7 +139,7 @@ class ArgumentReader {
       : args_(a.args), firstPlain_(a.firstPlain), o_(o), error_(error) {}
 
   bool ReadAll() {
-    if (!args_.empty() && (args_[0] == "info" || args_[0] == "studio")) {
+    if (!args_.empty() && (args_[0] == "info" || args_[0] == "studio" || args_[0] == "farm")) {
       o_.command = args_[0];
       ++i_;
     }
@@ -236,12 +236,52 @@ bool OutputsDistinct(const Options& o, std::string& error) {
   return false;
 }
 
+// The farm's options belong to `farm`, which needs --tasks and splits the
+// frames among its tasks itself.
+bool FarmOptionsAgree(const Options& o, std::string& error) {
+  const bool farm = o.command == "farm";
+  const std::pair<bool, const char*> farmOnly[] = {{o.tasks.has_value(), "--tasks"},
+                                                   {o.partition.has_value(), "--partition"},
+                                                   {o.timeLimit.has_value(), "--time"},
+                                                   {o.wait, "--wait"},
+                                                   {o.resume, "--resume"}};
+  for (const auto& [given, name] : farmOnly)
+    if (given && !farm) {
+      error = std::string(name) + " is an option of farm: vexmark farm SCENE --tasks N ...";
+      return false;
+    }
+  if (!farm || o.help) return true;
+  if (o.shard || o.frameList) {
+    error = std::string(o.shard ? "--shard" : "--frame-list") +
+            " is not for farm: the farm gives each task its share itself";
+    return false;
+  }
+  if (o.saveScene) {
+    error = "--save-scene is not for farm: the farm saves the scene beside the output itself";
+    return false;
+  }
+  if (o.scene.empty()) {
+    error = "farm needs a scene file";
+    return false;
+  }
+  if (std::find(o.outputs.begin(), o.outputs.end(), "-") != o.outputs.end()) {
+    error = "-o -: a farm writes files; name one with -o FILE";
+    return false;
+  }
+  if (!o.tasks) {
+    error = "farm needs --tasks N: how many array tasks share the frames";
+    return false;
+  }
+  return true;
+}
+
 // What the options ask for together, once each is read.
 bool OptionsAgree(const Options& o, std::string& error) {
   if (!FrameRangeInOrder(o, error)) return false;
   if (!o.threads && !o.help && !o.version && o.command.empty() && !ThreadsVariableUsable(error))
     return false;
   if (!MarginFitsSheet(o, error) || !OutputsDistinct(o, error)) return false;
+  if (!FarmOptionsAgree(o, error)) return false;
   if (o.command == "info" && o.scene.empty() && !o.help) {
     error = "info needs a scene file";
     return false;
@@ -292,11 +332,16 @@ std::string UsageText() {
   return "usage: vexmark [SCENE] [options]\n"
          "       vexmark info SCENE\n"
          "       vexmark studio [SCENE] [options] [--port N] [--open]\n"
+         "       vexmark farm SCENE [options] --tasks N [--partition P] [--time LIMIT]\n"
+         "                    [--wait] [--resume]\n"
          "\n"
          "Exports the scene (the bundled example when none is given) as a hidden-line\n"
          "drawing, one file per frame. Options not given keep what the scene stored\n"
          "from its last export, else the defaults. The studio serves a local page to\n"
-         "aim, tune and preview the drawing live, and prints its address.\n"
+         "aim, tune and preview the drawing live, and prints its address. The farm\n"
+         "submits the frame range to Slurm as a job array of N tasks and prints the\n"
+         "job's id; the output files, the saved scene (.vxm beside the output) and\n"
+         "the tasks' logs must be on storage that every node shares.\n"
          "\n" +
          HelpOptionRows();
 }

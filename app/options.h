@@ -16,7 +16,7 @@ struct TagRequest {
 };
 
 struct Options {
-  std::string command;                // "" (export), "info" or "studio"
+  std::string command;                // "" (export), "info", "studio" or "farm"
   std::string scene;                  // empty: the bundled example
   std::vector<std::string> outputs;   // -o, in order: the first is the main drawing
   std::optional<std::string> format;  // "ai", "eps", "svg", "pdf" or "png"
@@ -39,6 +39,13 @@ struct Options {
   std::optional<std::string> camera;
   std::vector<TagRequest> tags;
   std::optional<std::string> saveScene;
+  std::optional<std::array<int32_t, 2>> shard;  // --shard K/N: share K (from 0) of N
+  std::optional<std::string> frameList;         // a file of frame indexes to write, one a line
+  std::optional<int32_t> tasks;                 // farm: array tasks
+  std::optional<std::string> partition;         // farm: Slurm partition
+  std::optional<std::string> timeLimit;         // farm: each task's time limit, as Slurm takes it
+  bool wait = false;                            // farm: follow the job until it ends
+  bool resume = false;                          // farm: only the frames whose files are missing
   std::optional<int32_t> port;          // studio: 0 or unset, a free one
   bool open = false;                    // studio: start the desktop's browser
   std::optional<int32_t> threads;       // for the export's parallel work; unset: the host's default

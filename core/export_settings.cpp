@@ -14,6 +14,21 @@ int32_t ClampLineWidth(int32_t width) {
   return width;
 }
 
+bool NextListedFrame(const String& list, int32_t& from, int32_t& frame) {
+  const char* text = list.Text();
+  const int32_t length = list.Length();
+  while (from < length && text[from] == ',') ++from;
+  int64_t value = 0;
+  int32_t digits = 0;
+  for (; from < length && text[from] >= '0' && text[from] <= '9'; ++from, ++digits) {
+    value = value * 10 + (text[from] - '0');
+    if (value > INT32_MAX) return false;
+  }
+  if (digits == 0 || (from < length && text[from] != ',')) return false;
+  frame = static_cast<int32_t>(value);
+  return true;
+}
+
 bool NextListedFile(const String& list, int32_t& from, String& name) {
   while (from < list.Length()) {
     int32_t end = list.FindChar('\n', from);

@@ -63,6 +63,11 @@ struct ExportSettings {
   // its suffix names); empty for none.
   String moreFiles;
   int32_t pngDpi = kDefaultPngDpi;
+  // The frames of the range this run writes, by index from 0, ascending and
+  // separated by commas ("1,5,9"); empty for all. A farm's task writes its
+  // share of the range this way, under the range's own file names. Chosen
+  // per run, so never stored with the scene.
+  String onlyFrames;
   LineStyle lines;  // for objects without an export tag
   PlotterOptions plotter;
   PaperOptions paper;
@@ -73,6 +78,10 @@ void DeriveLineColour(LineStyle& style);
 // The next name of a one-name-a-line list (ExportSettings::moreFiles) from
 // `from` on, skipping empty lines; moves `from` past it. False at the end.
 bool NextListedFile(const String& list, int32_t& from, String& name);
+// The next index of a frame list (ExportSettings::onlyFrames) from `from`
+// on; moves `from` past it. False at the end of the list or at anything
+// that is not a whole number from 0.
+bool NextListedFrame(const String& list, int32_t& from, int32_t& frame);
 // Clamps a typed line width into 0..20.
 int32_t ClampLineWidth(int32_t width);
 // Drawn line widths are counted in twentieths of a point.

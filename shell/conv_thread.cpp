@@ -13,7 +13,18 @@
 #include "sdk/strings.h"
 #include "shell/settings_storage.h"
 
-namespace {}  // namespace
+namespace {
+
+// Whether `list` is empty or a whole list of frame indexes.
+bool FrameListReadable(const String& list) {
+  int32_t at = 0;
+  int32_t frame = 0;
+  while (NextListedFrame(list, at, frame)) {
+  }
+  return at >= list.Length();
+}
+
+}  // namespace
 
 ConvThread::~ConvThread() {
   End(true);
@@ -54,6 +65,12 @@ void ConvThread::Main() {
     return;
   }
 
+  if (!FrameListReadable(settings.onlyFrames)) {
+    ConsolePrint("Export refused: the list of frames to write is not a list of frame indexes.");
+    FinishRun();
+    return;
+  }
+
   const Time from = Time::FromFrame(settings.fromFrame, fps);
   const Time to = Time::FromFrame(settings.toFrame, fps);
   const Time step(1, settings.frameRate);
@@ -81,13 +98,27 @@ void ConvThread::PreRoll(const Time& start, const Time& from, const Time& step) 
   }
 }
 
+// A frame left out by the frame list is still animated, as the pre-roll
+// does, so that every written frame sees the document exactly as a run over
+// the whole range would; the run ends after the last listed frame.
 void ConvThread::ExportFrames(const Time& from, const Time& to, const Time& step,
                               const String& prefix) {
+  const bool all = settings.onlyFrames.Empty();
+  int32_t listAt = 0;
+  int32_t wanted = 0;
+  bool listed = !all && NextListedFrame(settings.onlyFrames, listAt, wanted);
   int32_t index = 0;
   for (Time t = from; t <= to; t = t + step) {
-    StatusSetText(prefix + String::FromInt(index));
-    SetTimeAndAnimate(t);
-    frameExport_->Run(index);
+    while (listed && wanted < index) listed = NextListedFrame(settings.onlyFrames, listAt, wanted);
+    if (!all && !listed) break;
+    if (all || wanted == index) {
+      StatusSetText(prefix + String::FromInt(index));
+      SetTimeAndAnimate(t);
+      frameExport_->Run(index);
+    } else {
+      ReportProgressAgain(job);
+      SetTimeAndAnimate(t);
+    }
     ++index;
     if (ExportCancelled(job) || MemoryErrorFlag::Test() != 0) break;
   }

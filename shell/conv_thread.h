@@ -31,7 +31,8 @@ class ConvThread : public Thread {
  private:
   // Steps from the document's start up to (not including) `from` without output.
   void PreRoll(const Time& start, const Time& from, const Time& step);
-  // Exports every step from `from` up to and including `to`.
+  // Exports every step from `from` up to and including `to`, or of those
+  // only the ones the settings' frame list names.
   void ExportFrames(const Time& from, const Time& to, const Time& step, const String& prefix);
   void SetTimeAndAnimate(const Time& t);
   void FinishRun();

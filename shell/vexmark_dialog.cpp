@@ -78,6 +78,7 @@ bool VexmarkDialog::InitValues() {
   SetString(kGadgetFileName, s.fileName);
   SetString(kGadgetMoreFiles, s.moreFiles);
   SetInt(kGadgetPngDpi, s.pngDpi, 1, kMaxPngDpi, 1);
+  SetString(kGadgetOnlyFrames, s.onlyFrames);
   SetInt(kGadgetStyle, s.drawingStyle);
   SetInt(kGadgetBackFaces, s.backFaces);
   LayoutRequest(kGadgetLayoutTarget, kLayoutRequest);
@@ -227,6 +228,7 @@ void VexmarkDialog::ReadFrameSettings() {
   GetString(kGadgetFileName, s.fileName);
   GetString(kGadgetMoreFiles, s.moreFiles);
   GetInt(kGadgetPngDpi, s.pngDpi);
+  GetString(kGadgetOnlyFrames, s.onlyFrames);
   if (s.pngDpi < 1 || s.pngDpi > kMaxPngDpi) s.pngDpi = kDefaultPngDpi;
 }
 

@@ -3,7 +3,8 @@
 # need, but only those that are missing. Safe to run again and again.
 # `setup.sh fuzz` adds what the fuzzing build needs, `setup.sh bench` what
 # the whole-run benchmark needs. Chromium runs the studio page's browser
-# test.
+# test; Slurm and munge run the one-machine cluster of the farm tests
+# (tools/slurm-local.sh).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   libcairo2-dev librsvg2-bin poppler-utils zlib1g-dev
   qpdf pngcheck man-db
   chromium
+  slurm-wlm munge
 )
 # The studio page is built with Node.js and npm; a machine that already has
 # them (from Debian or elsewhere) keeps its own.

@@ -135,6 +135,7 @@ enum VexmarkGadget : int32_t {
   kGadgetLineColour = 10049,
   kGadgetMoreFiles = 10065,  // further files, one name a line
   kGadgetPngDpi = 10066,
+  kGadgetOnlyFrames = 10067,  // frame indexes to write, ascending, comma-separated; empty: all
   kGadgetPlotterGroup = 10080,
   kGadgetPlotter = 10081,
   kGadgetMinStrokeLength = 10082,

@@ -82,9 +82,15 @@ TEST_F(OptionsTest, EveryOptionLandsInItsField) {
       {"--output", "out.svg"},      {"--size", "640x480"},     {"--preset", "1920x1080"},
       {"--line-color", "#FF8000"},  {"--paper", "A4"},         {"--camera", "Camera"},
       {"--tag", "Cube:outline=on"}, {"--save-scene", "s.vxm"},
+      {"--shard", "1/4"},           {"--frame-list", "f.txt"}, {"--partition", "gpu"},
+      {"--time", "1:30:00"},
   };
+  const std::vector<std::string> farmOnly = {"--tasks", "--partition", "--time", "--wait",
+                                             "--resume"};
   for (const app::OptionEntry& entry : app::OptionTable()) {
     std::vector<std::string> args = {entry.name};
+    if (std::find(farmOnly.begin(), farmOnly.end(), entry.name) != farmOnly.end())
+      args.insert(args.begin(), {"farm", "scene.gltf", "--tasks", "2"});
     const std::string value = GoodValue(entry);
     if (!value.empty()) args.push_back(value);
     for (const auto& [name, form] : ownForms)
@@ -173,6 +179,25 @@ TEST_F(OptionsTest, RefusalsKeepTheirWording) {
        "--from 3 is after --to 1: the frame range starts after it ends"},
       {{"--paper", "A4", "--margin", "105"},
        "--margin: '105' mm leaves no room on a 210 x 297 mm sheet"},
+      {{"--shard", "4/4"}, "--shard: '4/4' is not K/N with K from 0 to N-1 (shares count from 0)"},
+      {{"--shard", "0/0"}, "--shard: '0/0' is not K/N with N at least 1"},
+      {{"--shard", "1"}, "--shard: '1' is not K/N, two whole numbers like 0/4"},
+      {{"--shard", "-1/4"}, "--shard: '-1/4' is not K/N, two whole numbers like 0/4"},
+      {{"--shard", "1/4/2"}, "--shard: '1/4/2' is not K/N, two whole numbers like 0/4"},
+      {{"--shard", " 1/4"}, "--shard: ' 1/4' is not K/N, two whole numbers like 0/4"},
+      {{"--tasks", "4"}, "--tasks is an option of farm: vexmark farm SCENE --tasks N ..."},
+      {{"--wait"}, "--wait is an option of farm: vexmark farm SCENE --tasks N ..."},
+      {{"farm", "s.gltf"}, "farm needs --tasks N: how many array tasks share the frames"},
+      {{"farm", "--tasks", "2"}, "farm needs a scene file"},
+      {{"farm", "s.gltf", "--tasks", "0"}, "--tasks: '0' is not a whole number from 1 to 100000"},
+      {{"farm", "s.gltf", "--tasks", "2", "--shard", "0/2"},
+       "--shard is not for farm: the farm gives each task its share itself"},
+      {{"farm", "s.gltf", "--tasks", "2", "--save-scene", "x.vxm"},
+       "--save-scene is not for farm: the farm saves the scene beside the output itself"},
+      {{"farm", "s.gltf", "--tasks", "2", "-o", "-"},
+       "-o -: a farm writes files; name one with -o FILE"},
+      {{"farm", "s.gltf", "--tasks", "2", "--time", "soon"},
+       "--time: 'soon' is not a time limit like 90, 1:30:00 or 2-00:00:00"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(c.args);

@@ -205,6 +205,52 @@ TEST_F(ConvThreadTest, FrameRateBelowOneIsRefusedWithoutHanging) {
   }
 }
 
+// A frame list picks frames of the range by index; every step is still
+// animated in order, so a listed frame sees the document as a full run does.
+TEST_F(ConvThreadTest, FrameListWritesOnlyTheListedFramesAtTheirRangeTimes) {
+  struct Case {
+    const char* list;
+    std::vector<int32_t> written;
+    size_t animated;  // steps: up to the last listed frame, none after it
+  };
+  const Case cases[] = {
+      {"", {0, 1, 2, 3, 4, 5, 6}, 7},
+      {"1,4", {1, 4}, 5},
+      {"0,,6,", {0, 6}, 7},
+      {"2,99", {2}, 7},  // an index past the range is never reached
+      {"5,3", {5}, 6},   // the list is taken ascending: 3 comes too late
+  };
+  for (const Case& c : cases) {
+    gFrames.clear();
+    const size_t animatedBefore = host::AnimateCalls().size();
+    ExportSettings s;
+    s.toFrame = 6;
+    s.frameRate = 30;
+    s.onlyFrames = c.list;
+    RunExport(s);
+    EXPECT_EQ(FrameIndices(), c.written) << c.list;
+    for (const RenderedFrame& f : gFrames)
+      EXPECT_TRUE(f.time == Time(f.index, 30)) << c.list << ": frame " << f.index;
+    EXPECT_EQ(host::AnimateCalls().size() - animatedBefore, c.animated) << c.list;
+  }
+}
+
+TEST_F(ConvThreadTest, UnreadableFrameListIsRefusedBeforeAnyFrame) {
+  for (const char* list : {"1,x", "-1", "3 4", "99999999999"}) {
+    gFrames.clear();
+    host::ConsoleCapture console;
+    ExportSettings s;
+    s.toFrame = 6;
+    s.onlyFrames = list;
+    RunExport(s);
+    EXPECT_TRUE(gFrames.empty()) << list;
+    EXPECT_EQ(console.Lines(),
+              std::vector<std::string>{"Export refused: the list of frames to write is not a "
+                                       "list of frame indexes."})
+        << list;
+  }
+}
+
 // A range of more than 100000 frames is refused before the first frame.
 TEST_F(ConvThreadTest, RangesOfMoreThanAHundredThousandFramesAreRefused) {
   struct Case {
