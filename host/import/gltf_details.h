@@ -1,7 +1,7 @@
 // What the Assimp of Debian 12 reads wrongly or not at all from glTF files,
 // read here from the file's own JSON: camera projections (Assimp multiplies
 // the vertical field of view by the aspect ratio instead of converting it,
-// and copies the node's translation into the camera's own position) and the
+// and copies the node's translation into the camera's own position), the
 // interpolation of animation samplers (Assimp keeps only the keys), and node
 // transforms in double precision (Assimp rounds them to single precision).
 #pragma once
