@@ -7,6 +7,7 @@
 #include "plotter/plotter_chains.h"
 #include "plotter/plotter_graph.h"
 #include "plotter/plotter_order.h"
+#include "plotter/plotter_tour.h"
 
 namespace {
 
@@ -135,7 +136,9 @@ bool MakePlotterPaths(Drawing& drawing, const PlotterOptions& options, ExportJob
     Stack<PlotterChain> spans;
     Stack<PlotterStroke> strokes;
     KeptStrokes(graph, chains, from, to, options, points, spans, strokes);
-    if (MemoryErrorFlag::Test() != 0 || !OrderByNearestEnd(strokes, home)) return false;
+    if (MemoryErrorFlag::Test() != 0 || !OrderByNearestEnd(strokes, home) ||
+        !ShortenTravel(strokes, home))
+      return false;
     AddPenPart(graph, graph.pens[pen], points, spans, strokes, parts);
     if (MemoryErrorFlag::Test() != 0 || ExportCancelled(job)) return false;
     from = to;

@@ -5,6 +5,8 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -61,6 +63,24 @@ bool IsIdentity(const aiMatrix4x4& m) {
   return m.IsIdentity();
 }
 
+aiMatrix4x4t<double> ToAssimp(const GltfNodeMatrix& m) {
+  return {m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
+          m[2][0], m[2][1], m[2][2], m[2][3], m[3][0], m[3][1], m[3][2], m[3][3]};
+}
+
+// True when Assimp's single-precision transform is `precise` rounded.
+bool RoundsTo(const GltfNodeMatrix& precise, const aiMatrix4x4& rounded) {
+  constexpr double kSinglePrecision = 1e-6;  // float rounding with room for its arithmetic
+  for (unsigned row = 0; row < 4; ++row) {
+    for (unsigned column = 0; column < 4; ++column) {
+      const double value = precise[row][column];
+      if (std::abs(value - rounded[row][column]) > kSinglePrecision * std::max(1.0, std::abs(value)))
+        return false;
+    }
+  }
+  return true;
+}
+
 // Walks Assimp's node tree and builds the objects.
 class NodeConverter {
  public:
@@ -115,7 +135,7 @@ class NodeConverter {
 
   int32_t AddNode(const aiNode& node, int32_t parent) {
     const std::string name = node.mName.C_Str();
-    const Matrix local = Mirrored(node.mTransformation);
+    const Matrix local = LocalTransform(node);
     if (!IsFinite(local)) {
       report_.Fail("node '" + name + "' has a transform that is not made of finite numbers");
       return kNoIndex;
@@ -150,6 +170,21 @@ class NodeConverter {
       }
     }
     return index;
+  }
+
+  // The node's transform as the file gives it where that can be told: the
+  // glTF node of the same name whose transform Assimp's rounds to (one
+  // value, when several nodes share the name). Otherwise Assimp's.
+  Matrix LocalTransform(const aiNode& node) const {
+    if (gltf_ == nullptr) return Mirrored(node.mTransformation);
+    const GltfNodeMatrix* match = nullptr;
+    const auto [first, last] = gltf_->nodeMatrices.equal_range(node.mName.C_Str());
+    for (auto it = first; it != last; ++it) {
+      if (!RoundsTo(it->second, node.mTransformation)) continue;
+      if (match != nullptr && *match != it->second) return Mirrored(node.mTransformation);
+      match = &it->second;
+    }
+    return match != nullptr ? Mirrored(ToAssimp(*match)) : Mirrored(node.mTransformation);
   }
 
   ImportedCamera ConvertCameraOf(unsigned cameraIndex, const aiNode& node) {

@@ -95,6 +95,59 @@ void ReadInterpolations(const json& root, GltfDetails& details) {
   }
 }
 
+// A node's "matrix" (column-major), or its translation, rotation and scale
+// composed as T * R * S; nullopt when a member is malformed.
+std::optional<GltfNodeMatrix> NodeMatrix(const json& node) {
+  GltfNodeMatrix m{};
+  const auto numbers = [&node](const char* key, size_t count) -> std::optional<std::vector<double>> {
+    const auto it = node.find(key);
+    if (it == node.end()) return std::vector<double>{};
+    if (!it->is_array() || it->size() != count) return std::nullopt;
+    std::vector<double> values;
+    for (const json& value : *it) {
+      if (!value.is_number()) return std::nullopt;
+      values.push_back(value.get<double>());
+    }
+    return values;
+  };
+  const auto matrix = numbers("matrix", 16);
+  if (!matrix) return std::nullopt;
+  if (!matrix->empty()) {
+    for (size_t column = 0; column < 4; ++column)
+      for (size_t row = 0; row < 4; ++row) m[row][column] = (*matrix)[column * 4 + row];
+    return m;
+  }
+  const auto t = numbers("translation", 3);
+  const auto r = numbers("rotation", 4);
+  const auto s = numbers("scale", 3);
+  if (!t || !r || !s) return std::nullopt;
+  const std::vector<double> translation = t->empty() ? std::vector<double>{0, 0, 0} : *t;
+  const std::vector<double> scale = s->empty() ? std::vector<double>{1, 1, 1} : *s;
+  // The rotation is used as given, not normalised: the importer library
+  // composes it the same way, so a scene near the origin draws as before.
+  const std::vector<double> q = r->empty() ? std::vector<double>{0, 0, 0, 1} : *r;
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  const double rotation[3][3] = {
+      {1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+      {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+      {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)},
+  };
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 3; ++column) m[row][column] = rotation[row][column] * scale[column];
+    m[row][3] = translation[row];
+  }
+  m[3] = {0, 0, 0, 1};
+  return m;
+}
+
+void ReadNodeMatrices(const json& root, GltfDetails& details) {
+  const json nodes = root.value("nodes", json::array());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].is_object()) continue;
+    if (const auto m = NodeMatrix(nodes[i])) details.nodeMatrices.emplace(NodeName(nodes, i), *m);
+  }
+}
+
 // The depth of the node tree, walked with a list of its own (a chain of
 // nodes may be deeper than any call stack). A node reached twice, as in a
 // damaged file whose children form a cycle, is not walked again.
@@ -162,6 +215,7 @@ std::optional<GltfDetails> ReadGltfDetails(const std::string& path) {
       if (name.is_string()) details.extensionsRequired.push_back(name.get<std::string>());
     }
     details.nodeDepth = NodeDepth(root);
+    ReadNodeMatrices(root, details);
   } catch (const json::exception&) {
     return std::nullopt;  // a member of an unexpected type
   }

@@ -1,10 +1,12 @@
 // What the Assimp of Debian 12 reads wrongly or not at all from glTF files,
 // read here from the file's own JSON: camera projections (Assimp multiplies
 // the vertical field of view by the aspect ratio instead of converting it,
-// and copies the node's translation into the camera's own position) and the
-// interpolation of animation samplers (Assimp keeps only the keys).
+// and copies the node's translation into the camera's own position), the
+// interpolation of animation samplers (Assimp keeps only the keys), and node
+// transforms in double precision (Assimp rounds them to single precision).
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +22,9 @@ struct GltfCamera {
   double xmag = 0;                    // parallel: half the visible width
 };
 
+// A 4x4 transform, row-major, the translation in the fourth column.
+using GltfNodeMatrix = std::array<std::array<double, 4>, 4>;
+
 struct GltfDetails {
   std::vector<GltfCamera> cameras;  // in the file's order, as Assimp keeps them
   // Sampler interpolation ("LINEAR", "STEP", "CUBICSPLINE") by the animated
@@ -30,6 +35,11 @@ struct GltfDetails {
   std::vector<std::string> extensionsRequired;
   // Levels of the deepest node below a scene root (1 for a root alone).
   size_t nodeDepth = 0;
+  // Each node's local transform in double precision, by the node's name as
+  // Assimp gives it (several nodes may share a name). Assimp keeps node
+  // transforms in single precision, which moves a model placed a million
+  // units from the origin by a visible fraction of a unit.
+  std::multimap<std::string, GltfNodeMatrix> nodeMatrices;
 };
 
 // The deepest node hierarchy the importer is handed: its recursion, one call

@@ -22,8 +22,10 @@ inline Quaternion Mirrored(const aiQuaternion& q) {
   return {-q.x, -q.y, q.z, q.w};
 }
 
-// aiMatrix4x4 is row-major with the translation in the fourth column.
-inline Matrix Mirrored(const aiMatrix4x4& m) {
+// aiMatrix4x4 is row-major with the translation in the fourth column; the
+// double-precision form carries transforms read from the file itself.
+template <typename Real>
+Matrix Mirrored(const aiMatrix4x4t<Real>& m) {
   Matrix out;
   out.v1 = {m.a1, m.b1, -m.c1};
   out.v2 = {m.a2, m.b2, -m.c2};
