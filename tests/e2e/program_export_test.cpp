@@ -352,12 +352,18 @@ TEST_F(ProgramExportTest, InterruptsKeepWholeFramesAndLeaveNoTemporaryFile) {
       }
       ASSERT_GT(before, 0u) << "no frame was written";
       std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
-      before = frames().size();
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    for (size_t i = 0; i < c.signals.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The program is held while the frames are counted and the first signal
+    // is sent, so that the count is the one at the signal even when this
+    // test is kept waiting on a busy machine.
+    program.Signal(SIGSTOP);
+    if (c.delayMs >= 0) before = frames().size();
+    program.Signal(c.signals[0]);
+    program.Signal(SIGCONT);
+    for (size_t i = 1; i < c.signals.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
       program.Signal(c.signals[i]);
     }
     ProgramRun run;
