@@ -34,6 +34,9 @@ bool IsCrease(uint32_t kind) {
 bool IsFilled(uint32_t kind) {
   return (kind & kFillKind) != 0;
 }
+bool IsIntersection(uint32_t kind) {
+  return kind == kIntersectionKind;
+}
 
 // One pass of a style over the polygons of the selected elements, with its
 // progress band.
@@ -157,6 +160,49 @@ class DrawingBuilder {
   ProgressBand band_;
 };
 
+// Every stretch of intersection line in the page plane, once: a crossing of
+// two faces comes from both of them.
+SegmentPoolPlain AllIntersections(const Stack<LineGroup>& elements) {
+  SegmentPoolPlain crossings;
+  crossings.cancel = 0;
+  crossings.tolerance = kMergeTolerance;
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    if (!IsIntersection(elements[e].kind)) continue;
+    for (int32_t p = 0; p < elements[e].polygons.Count(); ++p) {
+      const Stack<EdgeSegment> flat = Flattened(elements[e].polygons[p].segments);
+      for (int32_t i = 0; i < flat.Count(); ++i) crossings.segments.Push(ToSegmentPlain(flat[i]));
+    }
+  }
+  if (MemoryErrorFlag::Test() == 0) resolve(crossings);
+  return crossings;
+}
+
+// The intersection lines, drawn last: each stretch once, and none that a
+// line of `drawn` already draws. They take little time, so the passes
+// before them keep their shares of the progress band.
+bool DrawIntersections(Stack<LineGroup>& elements, SegmentPoolPlain& drawn, DrawingBuilder& out,
+                       ProgressBand band) {
+  SegmentPoolPlain merge;
+  merge.cancel = 0;
+  merge.tolerance = kMergeTolerance;
+  return RunPass(elements, StylePass(elements, IsIntersection, band, out.Job()),
+                 [&](const LineGroup& element, EpsPolygon& polygon) {
+                   ResolveInPlace(merge, polygon);
+                   subtract(drawn, polygon.segments);
+                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                     drawn.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                 });
+}
+
+// A pool of lines already drawn, for DrawIntersections to leave out.
+SegmentPoolPlain DrawnLines() {
+  SegmentPoolPlain drawn;
+  drawn.cancel = 1;
+  drawn.tolerance = kMergeTolerance;
+  return drawn;
+}
+
 bool DrawOutlines(Stack<LineGroup>& elements, DrawingBuilder& out) {
   return RunPass(elements, StylePass(elements, IsDrawnEdge, out.Band(0, 100), out.Job()),
                  [&](const LineGroup& element, const EpsPolygon& polygon) {
@@ -164,28 +210,33 @@ bool DrawOutlines(Stack<LineGroup>& elements, DrawingBuilder& out) {
                  });
 }
 
+// The edge lines and creases leave the crossings of surfaces to the
+// intersection lines drawn on top of them.
 bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
   KeyedPoolSet written;
   SegmentPoolPlain pool;
   pool.cancel = 0;
   pool.tolerance = kMergeTolerance;
   pool.job = out.Job();
+  const SegmentPoolPlain crossings = AllIntersections(elements);
 
-  const bool goOn = RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(0, 48), out.Job()),
-                            [&](const LineGroup& element, EpsPolygon& polygon) {
-                              ResolveInPlace(pool, polygon);
-                              rememberSegments(written, polygon.object, polygon.segments);
-                              out.AddLines(element, polygon.segments, kLineTolerance,
-                                           polygon.objectName);
-                            });
-  if (!goOn) return false;
-
-  return RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 100), out.Job()),
-                 [&](const LineGroup& element, const EpsPolygon& polygon) {
-                   Stack<EdgeSegment> creases = Flattened(polygon.segments);
-                   forgetRemembered(written, polygon.object, creases);
-                   out.AddLines(element, creases, kLineTolerance, polygon.objectName);
-                 });
+  bool goOn = RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(0, 48), out.Job()),
+                      [&](const LineGroup& element, EpsPolygon& polygon) {
+                        ResolveInPlace(pool, polygon);
+                        subtract(crossings, polygon.segments);
+                        rememberSegments(written, polygon.object, polygon.segments);
+                        out.AddLines(element, polygon.segments, kLineTolerance,
+                                     polygon.objectName);
+                      });
+  goOn = goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 100), out.Job()),
+                         [&](const LineGroup& element, const EpsPolygon& polygon) {
+                           Stack<EdgeSegment> creases = Flattened(polygon.segments);
+                           forgetRemembered(written, polygon.object, creases);
+                           subtract(crossings, creases);
+                           out.AddLines(element, creases, kLineTolerance, polygon.objectName);
+                         });
+  SegmentPoolPlain drawn = DrawnLines();
+  return goOn && DrawIntersections(elements, drawn, out, out.Band(100, 100));
 }
 
 bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
@@ -201,10 +252,19 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
   // running the other way as a stray edge against the outline's turn.
   SegmentPoolPlain regions = pool;
   regions.oppositeOnly = true;
+  // A stroked region outline that runs along a crossing of surfaces draws
+  // it; the intersection lines leave that out. The rest of the lines leave
+  // every crossing to the intersection lines.
+  const SegmentPoolPlain crossings = AllIntersections(elements);
+  SegmentPoolPlain stroked = DrawnLines();
   bool goOn = RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
                       [&](const LineGroup& element, EpsPolygon& polygon) {
                         ResolveInPlace(regions, polygon);
                         rememberSegments(written, polygon.object, polygon.segments);
+                        if (!crossings.segments.Empty() && (element.kind & kLineKinds) != 0) {
+                          for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                            stroked.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                        }
                         out.AddRegion(element, polygon.segments, kRegionTolerance,
                                       polygon.objectName);
                       });
@@ -221,12 +281,14 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                          [&](const LineGroup&, EpsPolygon& polygon) {
                            ResolveInPlace(merge, polygon);
                            forgetRemembered(written, polygon.object, polygon.segments);
+                           subtract(crossings, polygon.segments);
                            rememberSegments(written, polygon.object, polygon.segments);
                          });
   goOn = goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 80), out.Job()),
                          [&](const LineGroup&, EpsPolygon& polygon) {
                            ResolveInPlace(pool, polygon);
                            forgetRemembered(written, polygon.object, polygon.segments);
+                           subtract(crossings, polygon.segments);
                          });
   if (!goOn) return false;
 
@@ -247,7 +309,7 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
     if (MemoryErrorFlag::Test() != 0) return false;
     out.AddLines(element, gathered, kLineTolerance);
   }
-  return true;
+  return DrawIntersections(elements, stroked, out, out.Band(100, 100));
 }
 
 }  // namespace
@@ -267,9 +329,14 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
   bool complete = true;
   switch (style) {
     case kStyleAllEdges:
-    case kStyleVisibleEdges:
       complete = DrawOutlines(elements, out);
       break;
+    case kStyleVisibleEdges: {
+      SegmentPoolPlain drawn = DrawnLines();
+      complete = DrawOutlines(elements, out) &&
+                 DrawIntersections(elements, drawn, out, out.Band(100, 100));
+      break;
+    }
     case kStyleEdgeLines:
       complete = DrawEdgeLines(elements, out);
       break;

@@ -55,6 +55,10 @@ PathPaint PaintOf(const LineGroup& group);
 //    area); then the region edges (kind 16, merged as in 10036) and
 //    creases (kind 8) that no region outline of the same object covers, one
 //    compound path per group.
+// Styles 10035 to 10037 end with the intersection lines (kind 32), each
+// stretch once, merged over all objects; in 10036 and 10037 the region edges
+// and creases leave those stretches to them, and in 10037 they leave out
+// what a stroked region outline draws.
 // Segments are compared in the page plane; the groups' segments are resolved
 // in place. Progress fills `band`. False when a stop request or a memory
 // failure cut the drawing short.

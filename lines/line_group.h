@@ -24,7 +24,9 @@ constexpr uint32_t kDrawnEdgeKind = 2;
 constexpr uint32_t kRegionEdgeKind = 4;
 constexpr uint32_t kCreaseKind = 8;
 constexpr uint32_t kInnerEdgeKind = 16;
-constexpr uint32_t kLineKinds = kDrawnEdgeKind | kRegionEdgeKind | kCreaseKind | kInnerEdgeKind;
+constexpr uint32_t kIntersectionKind = 32;  // where two surfaces pass through each other
+constexpr uint32_t kLineKinds =
+    kDrawnEdgeKind | kRegionEdgeKind | kCreaseKind | kInnerEdgeKind | kIntersectionKind;
 
 // The paint style of one segment list.
 struct LineGroupStyle {

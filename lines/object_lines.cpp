@@ -45,10 +45,11 @@ class ObjectDrawing {
  private:
   bool DrawVisibleEdges() {
     HandOverAll(emitDrawnEdges, kDrawnEdgeKind);
-    if (!object_.lineStyle.outlineLines) return true;
-    if (Interrupted()) return false;
-    HandOverAll(emitInnerPieces, kInnerEdgeKind);
-    return true;
+    if (object_.lineStyle.outlineLines) {
+      if (Interrupted()) return false;
+      HandOverAll(emitInnerPieces, kInnerEdgeKind);
+    }
+    return DrawIntersections();
   }
 
   bool DrawEdgeLines() {
@@ -74,11 +75,20 @@ class ObjectDrawing {
     return DrawCreases();
   }
 
-  // The crease stage that ends styles 10036 and 10037.
+  // The crease stage of styles 10036 and 10037, then the intersections.
   bool DrawCreases() {
-    if (!object_.lineStyle.creaseLines) return true;
+    if (object_.lineStyle.creaseLines) {
+      if (Interrupted()) return false;
+      HandOverAll(emitCreaseEdges, kCreaseKind);
+    }
+    return DrawIntersections();
+  }
+
+  // The lines where the object's faces pass through other faces, drawn in
+  // every style that removes hidden surfaces.
+  bool DrawIntersections() {
     if (Interrupted()) return false;
-    HandOverAll(emitCreaseEdges, kCreaseKind);
+    HandOverAll(emitIntersectionEdges, kIntersectionKind);
     return true;
   }
 

@@ -11,6 +11,7 @@
 //          filled region, its edges with outlines on, and    16,
 //          the region edges again; with creases on, the      4,
 //          crease edges (white)                              8
+//   10035 to 10037 end with the intersection lines (white)   32
 #pragma once
 
 #include <cstdint>

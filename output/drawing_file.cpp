@@ -139,6 +139,7 @@ int32_t HostFormatOf(const String& fileName) {
 
 const char* LayerOf(const PathPaint& paint) {
   if ((paint.kind & kFillKind) != 0) return "fills";
+  if ((paint.kind & kIntersectionKind) != 0) return "intersections";
   if ((paint.kind & kCreaseKind) != 0) return "creases";
   if ((paint.kind & (kRegionEdgeKind | kInnerEdgeKind)) != 0) return "region-lines";
   return "edges";
