@@ -37,6 +37,12 @@ bool IsFilled(uint32_t kind) {
 bool IsIntersection(uint32_t kind) {
   return kind == kIntersectionKind;
 }
+bool IsHidden(uint32_t kind) {
+  return (kind & kHiddenKind) != 0;
+}
+bool IsSeenEdge(uint32_t kind) {
+  return kind == kSeenEdgeKind;
+}
 
 // One pass of a style over the polygons of the selected elements, with its
 // progress band.
@@ -203,6 +209,53 @@ SegmentPoolPlain DrawnLines() {
   return drawn;
 }
 
+// Every stroked segment of the drawing so far and every visible piece of a
+// drawn edge (kind 256), in the page plane: what hidden lines leave out.
+SegmentPoolPlain SeenLines(const Stack<LineGroup>& elements, const Drawing& drawing) {
+  SegmentPoolPlain seen = DrawnLines();
+  for (int32_t k = 0; k < drawing.parts.Count(); ++k) {
+    if ((drawing.parts[k].paint.kind & kLineKinds) == 0) continue;
+    const Stack<EpsPath>& paths = drawing.parts[k].paths;
+    for (int32_t p = 0; p < paths.Count(); ++p) {
+      const Stack<Vector3d>& points = paths[p].points;
+      for (int32_t i = 1; i < points.Count(); ++i) {
+        const Vector3d a{points[i - 1].x, points[i - 1].y, 0.0};
+        const Vector3d b{points[i].x, points[i].y, 0.0};
+        seen.segments.Push(MakeSegmentPlain(a, b));
+      }
+    }
+  }
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    if (!IsSeenEdge(elements[e].kind)) continue;
+    for (int32_t p = 0; p < elements[e].polygons.Count(); ++p) {
+      const Stack<EdgeSegment> flat = Flattened(elements[e].polygons[p].segments);
+      for (int32_t i = 0; i < flat.Count(); ++i) seen.segments.Push(ToSegmentPlain(flat[i]));
+    }
+  }
+  return seen;
+}
+
+// The hidden lines, drawn after everything else: each object's drawn edges
+// in view without every stretch that a visible line or a visible piece of a
+// drawn edge covers on the page, each stretch once.
+bool DrawHiddenLines(Stack<LineGroup>& elements, Drawing& drawing, DrawingBuilder& out) {
+  bool any = false;
+  for (int32_t e = 0; e < elements.Count() && !any; ++e) any = IsHidden(elements[e].kind);
+  if (!any) return true;
+  SegmentPoolPlain seen = SeenLines(elements, drawing);
+  SegmentPoolPlain merge;
+  merge.cancel = 0;
+  merge.tolerance = kMergeTolerance;
+  return RunPass(elements, StylePass(elements, IsHidden, out.Band(100, 100), out.Job()),
+                 [&](const LineGroup& element, EpsPolygon& polygon) {
+                   ResolveInPlace(merge, polygon);
+                   subtract(seen, polygon.segments);
+                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                     seen.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                 });
+}
+
 bool DrawOutlines(Stack<LineGroup>& elements, DrawingBuilder& out) {
   return RunPass(elements, StylePass(elements, IsDrawnEdge, out.Band(0, 100), out.Job()),
                  [&](const LineGroup& element, const EpsPolygon& polygon) {
@@ -314,6 +367,17 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
 
 }  // namespace
 
+void DashOf(const PathPaint& paint, double& dash, double& gap) {
+  constexpr double kThinnestForDashes = 0.5;
+  dash = 0.0;
+  gap = 0.0;
+  if ((paint.kind & kDashedKind) == 0) return;
+  const double width =
+      paint.lineWidth > 1 ? paint.lineWidth / double{kTwentiethsPerPoint} : kThinnestForDashes;
+  dash = 12.0 * width;
+  gap = 3.0 * width;
+}
+
 PathPaint PaintOf(const LineGroup& group) {
   PathPaint paint;
   paint.kind = group.kind;
@@ -346,5 +410,6 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
     default:
       break;
   }
+  if (complete && style != kStyleAllEdges) complete = DrawHiddenLines(elements, drawing, out);
   return complete && MemoryErrorFlag::Test() == 0 && !ExportCancelled(job);
 }
