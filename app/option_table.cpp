@@ -309,6 +309,20 @@ std::vector<OptionEntry> LineOptions() {
        .gadget = kGadgetFlatEdges,
        .help = "hide edges between faces that are nearly flat",
        .markdown = "`on` hides the edges between faces that are nearly flat"},
+      {.name = "--hidden",
+       .kind = ValueKind::kChoice,
+       .valueName = "off|dashed|grey",
+       .choices = {{"off", kHiddenLinesOff},
+                   {"dashed", kHiddenLinesDashed},
+                   {"grey", kHiddenLinesGrey}},
+       .field = &Options::hiddenLines,
+       .gadget = kGadgetHiddenLines,
+       .help = "hidden edges: left out, dashed or grey",
+       .markdown = "the edges that hidden surfaces cover (with back faces, as `--style edges` "
+                   "draws them with `--back-faces keep`): `off`, the default, leaves them out; "
+                   "`dashed` draws them dashed, and `grey` in a lighter shade of the line "
+                   "colour, in a layer of their own (`hidden`) in the `visible`, `lines` and "
+                   "`filled` styles"},
       {.name = "--line-color",
        .kind = ValueKind::kText,
        .valueName = "#RRGGBB",
@@ -397,10 +411,10 @@ std::vector<OptionEntry> SceneOptions() {
        .valueName = "OBJECT:key=value,...",
        .parse = ReadTag,
        .help = "set an export tag on an object and its children;\n"
-               "keys: outline, crease, angle, width, flat, color,\n"
-               "brightness",
+               "keys: outline, crease, angle, width, flat, hidden,\n"
+               "color, brightness",
        .markdown = "export tag on an object and everything below it (keys `outline`, `crease`, "
-                   "`angle`, `width`, `flat`, `color`, `brightness`)"},
+                   "`angle`, `width`, `flat`, `hidden`, `color`, `brightness`)"},
       {.name = "--save-scene",
        .kind = ValueKind::kFile,
        .valueName = "FILE",

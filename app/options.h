@@ -28,6 +28,7 @@ struct Options {
   bool renderSettings = false;
   std::optional<int32_t> backFaces;
   std::optional<bool> outline, crease, flatEdges;
+  std::optional<int32_t> hiddenLines;  // kHiddenLinesOff, ...Dashed or ...Grey
   std::optional<double> creaseAngle;  // degrees
   std::optional<int32_t> lineWidth;
   std::optional<std::vector<double>> lineColour;  // r, g, b in 0..1

@@ -109,13 +109,25 @@ bool MakeHostPolygon(BSPPolyObj& object, const BspView& view, const Stack<Plane>
   return true;
 }
 
+// A face turned away that the object drops still has edges that its
+// hidden lines draw: those in view go to its edge list.
+void KeepDroppedEdges(BSPPolyObj& object, const BspView& view, const BspPolygon& polygon) {
+  if (object.lineStyle.hiddenLines == kHiddenLinesOff) return;
+  BspPolygon inView;
+  if (Clip(view, polygon, inView, kCameraPlane) == 0) return;
+  AppendDrawnEdges(inView, object.allEdges);
+}
+
 // Keeps a polygon that faces the viewer, taking over its edges; one that
 // faces away is turned and kept when the object keeps back faces, dropped
 // otherwise. A polygon whose record cannot be allocated sets the
 // memory-error flag: the drawing would lack it.
 void StoreIfVisible(BSPPolyObj& object, const BspView& view, BspPolygon& polygon) {
   if (!FacesViewer(polygon, view.eye)) {
-    if (object.options->backFaces != kBackFacesKeep) return;
+    if (object.options->backFaces != kBackFacesKeep) {
+      KeepDroppedEdges(object, view, polygon);
+      return;
+    }
     Flip(polygon);
   }
   BspPolygon* stored = HostNew<BspPolygon>(std::move(polygon));

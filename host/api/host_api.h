@@ -77,6 +77,8 @@ struct HostDrawingPart {
   const HostDrawingPath* paths;
   int32_t pathCount;
   const char* object;  // the name of the scene object all its paths are of; null: none
+  double dash;         // points of each dash of a dashed line; 0: a solid line
+  double gap;          // points between two dashes
 };
 
 // The unit a format that states its page size in units states it in.

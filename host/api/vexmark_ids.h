@@ -61,6 +61,7 @@ enum SettingsKey : int32_t {
   kSettingsPaperMargin = 1021,      // real, millimetres
   kSettingsMoreFiles = 1022,        // string: further files of each frame, one name a line
   kSettingsPngDpi = 1023,           // integer: dots per inch of PNG pictures
+  kSettingsHiddenLines = 1024,      // integer: kHiddenLinesOff, ...Dashed or ...Grey
 };
 
 // Drawing styles: the values of kSettingsDrawingStyle and of the style gadget.
@@ -97,6 +98,13 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr int32_t kBackFacesDrop = 10039;
 constexpr int32_t kBackFacesKeep = 10040;
 
+// Hidden lines: the values of kSettingsHiddenLines, kTagHiddenLines and of
+// the hidden-line gadgets. The edges that hidden surfaces cover are left out,
+// drawn dashed, or drawn in a lighter shade of the line colour.
+constexpr int32_t kHiddenLinesOff = 10068;
+constexpr int32_t kHiddenLinesDashed = 10069;
+constexpr int32_t kHiddenLinesGrey = 10070;
+
 // Keys of an export tag's settings.
 enum TagKey : int32_t {
   kTagOutline = 1000,
@@ -106,6 +114,7 @@ enum TagKey : int32_t {
   kTagFlatEdges = 1004,
   kTagLineColour = 1005,
   kTagLineBrightness = 1006,
+  kTagHiddenLines = 1007,
 };
 
 // Gadgets of the main dialog, and its layout (res/dialogs/<kMainLayout>.dlg).
@@ -136,6 +145,7 @@ enum VexmarkGadget : int32_t {
   kGadgetMoreFiles = 10065,  // further files, one name a line
   kGadgetPngDpi = 10066,
   kGadgetOnlyFrames = 10067,  // frame indexes to write, ascending, comma-separated; empty: all
+  kGadgetHiddenLines = 10071,
   kGadgetPlotterGroup = 10080,
   kGadgetPlotter = 10081,
   kGadgetMinStrokeLength = 10082,
@@ -154,6 +164,7 @@ enum TagGadget : int32_t {
   kTagGadgetLineWidth = 10055,
   kTagGadgetFlatEdges = 10056,
   kTagGadgetLineColour = 10057,
+  kTagGadgetHiddenLines = 10059,
 };
 
 // Entries of the module's string table (res/strings.txt).
