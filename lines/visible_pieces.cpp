@@ -45,19 +45,21 @@ bool CollectVisiblePieces(const Stack<BspPolygon>& fragments, int32_t polygonCou
 // on the host's threads.
 bool CancelAllInnerCuts(const BSPPolyObj& object, PiecesByPolygon& pieces, ExportJob* job) {
   auto cancel = [&](int32_t, int32_t begin, int32_t end, ExportJob& rangeJob) {
+    // A caller without a job has no progress display and is never stopped.
+    ExportJob* progress = job != nullptr ? &rangeJob : nullptr;
     for (int32_t polygon = begin; polygon < end; ++polygon) {
       if (polygon % kPolygonsPerProgress == 0) {
-        ReportProgressAgain(rangeJob);
-        if (ExportCancelled(rangeJob)) return false;
+        ReportProgressAgain(progress);
+        if (ExportCancelled(progress)) return false;
       }
       if (pieces[polygon].Empty()) continue;
       HostPolygonOutline outline;
       if (!ReadHostPolygon(object, polygon, outline)) continue;
-      cancelInnerCuts(pieces[polygon], outline.corners, outline.cornerCount, &rangeJob);
+      cancelInnerCuts(pieces[polygon], outline.corners, outline.cornerCount, progress);
       if (MemoryErrorFlag::Test() != 0) return false;
     }
     return true;
   };
-  ExportJob alone;  // a caller without a job is never stopped
+  ExportJob alone;
   return RunRanges(pieces.Count(), job != nullptr ? *job : alone, cancel);
 }
