@@ -525,7 +525,8 @@ std::vector<OptionEntry> ProgramOptions() {
        .field = &Options::threads,
        .help = "threads for the export's parallel work, 1 to " + maxThreads +
                "\n(default: VEXMARK_THREADS, else every hardware thread)",
-       .markdown = "threads for the visible-fragment pass, 1 to " + maxThreads +
+       .markdown = "threads for the capture, the visible-fragment pass and the lines, 1 to " +
+                   maxThreads +
                    " (default: the `VEXMARK_THREADS` variable, else every hardware thread); the "
                    "drawing is the same for any number"},
       {.name = "--max-triangles",
@@ -556,6 +557,15 @@ std::vector<OptionEntry> ProgramOptions() {
        .help = "no progress display",
        .markdown = "no progress display, no list of written files, and the importer's warnings "
                    "counted in one line"},
+      {.name = "--timings",
+       .field = &Options::timings,
+       .help = "after the export, one line a stage on stderr:\n"
+               "vexmark: timing: STAGE SECONDS s",
+       .markdown = "after the export, one line a stage on stderr with its wall time, "
+                   "`vexmark: timing: STAGE SECONDS s`, the seconds to three places: `import`, "
+                   "then `capture`, `occlusion pass`, `visible fragments`, `lines`, `drawing` "
+                   "and `output`, each added up over the frames (a stage that did not run has no "
+                   "line)"},
       {.name = "--help", .alias = "-h", .field = &Options::help, .markdownRow = Row::kHidden},
       {.name = "--version",
        .field = &Options::version,

@@ -53,6 +53,7 @@ struct Options {
   std::optional<int64_t> maxTriangles;  // scenes that expand to more are refused; unset: default
   bool yes = false;
   bool quiet = false;
+  bool timings = false;  // each stage's wall time on stderr after the export
   bool help = false;
   bool version = false;
   bool markdownOptions = false;  // print the README's option table (for the developers)

@@ -72,3 +72,9 @@ struct EpsPath {
 // or as a new group. An empty list changes nothing. False when memory ran out.
 bool AddPolygon(Stack<LineGroup>& elements, const Stack<EdgeSegment>& segments,
                 const LineGroupStyle& style);
+
+// Moves every polygon of `more` (an element list of its own, filled by
+// AddPolygon) into `elements`, group by group: the result is the one that
+// adding its polygons to `elements` in the first place would have given.
+// `more` is left empty. False when memory ran out.
+bool TakeGroups(Stack<LineGroup>& elements, Stack<LineGroup>& more);

@@ -4,6 +4,7 @@
 #include "lines/object_lines.h"
 
 #include "core/export_settings.h"
+#include "core/parallel_ranges.h"
 #include "host/api/vexmark_ids.h"
 #include "lines/colour_group.h"
 #include "lines/edge_emitters.h"
@@ -111,11 +112,32 @@ class ObjectDrawing {
   }
 
   // The emitter's segments of all nodes, in node order, as one white list.
+  // Consecutive ranges of nodes emit on the host's threads into lists of
+  // their own, joined in range order.
   void HandOverAll(NodeEmitter emit, int32_t kind) {
+    const int32_t nodes = net_.nodes.Count();
+    Stack<Stack<EdgeSegment>> emitted;
+    if (emitted.SetCount(RangeCount(nodes)) != 0) return;
+    auto emitRange = [&](int32_t r, int32_t begin, int32_t end, ExportJob& job) {
+      for (int32_t i = begin; i < end && MemoryErrorFlag::Test() == 0; ++i) {
+        if (i % kNodesPerProgress == 0) ReportProgressAgain(job);
+        emit(net_.nodes[i], emitted[r]);
+      }
+      return true;
+    };
+    if (!RunRanges(nodes, job_, emitRange)) return;
+    if (emitted.Count() == 1) {
+      HandOver(emitted[0], kind, kOpaqueWhite);
+      return;
+    }
+    int32_t total = 0;
+    for (int32_t r = 0; r < emitted.Count(); ++r) total += emitted[r].Count();
     Stack<EdgeSegment> segments;
-    for (int32_t i = 0; i < net_.nodes.Count() && MemoryErrorFlag::Test() == 0; ++i) {
-      if (i % kNodesPerProgress == 0) ReportProgressAgain(job_);
-      emit(net_.nodes[i], segments);
+    segments.Reserve(total);
+    for (int32_t r = 0; r < emitted.Count(); ++r) {
+      for (int32_t i = 0; i < emitted[r].Count() && MemoryErrorFlag::Test() == 0; ++i) {
+        segments.Push(emitted[r][i]);
+      }
     }
     HandOver(segments, kind, kOpaqueWhite);
   }

@@ -17,6 +17,16 @@ constexpr int32_t kExportTagId = 1010814;
 // The program gathers these lines into one.
 constexpr char kNothingInViewLine[] = "Nothing in view, no file: ";
 
+// The stages of a frame whose wall times the module reports to the host
+// (stageTime), in the order they run; the program adds the scene's import
+// before them for --timings.
+constexpr char kStageCapture[] = "capture";
+constexpr char kStageOcclusionPass[] = "occlusion pass";
+constexpr char kStageVisibleFragments[] = "visible fragments";
+constexpr char kStageLines[] = "lines";
+constexpr char kStageDrawing[] = "drawing";
+constexpr char kStageOutput[] = "output";
+
 // Keys of a document's settings (data kind kDocumentSettings).
 constexpr int32_t kDocTime = 1000;       // time
 constexpr int32_t kDocFps = 1001;        // integer
