@@ -183,22 +183,29 @@ SegmentPoolPlain AllIntersections(const Stack<LineGroup>& elements) {
   return crossings;
 }
 
+// The lines of the elements that `filter` picks, each stretch once and none
+// that a line of `taken` already draws; what is drawn joins `taken`.
+bool DrawEachStretchOnce(Stack<LineGroup>& elements, ElementFilter filter, SegmentPoolPlain& taken,
+                         ProgressBand band, DrawingBuilder& out) {
+  SegmentPoolPlain merge;
+  merge.cancel = 0;
+  merge.tolerance = kMergeTolerance;
+  return RunPass(elements, StylePass(elements, filter, band, out.Job()),
+                 [&](const LineGroup& element, EpsPolygon& polygon) {
+                   ResolveInPlace(merge, polygon);
+                   subtract(taken, polygon.segments);
+                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                     taken.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                 });
+}
+
 // The intersection lines, drawn last: each stretch once, and none that a
 // line of `drawn` already draws. They take little time, so the passes
 // before them keep their shares of the progress band.
 bool DrawIntersections(Stack<LineGroup>& elements, SegmentPoolPlain& drawn, DrawingBuilder& out,
                        ProgressBand band) {
-  SegmentPoolPlain merge;
-  merge.cancel = 0;
-  merge.tolerance = kMergeTolerance;
-  return RunPass(elements, StylePass(elements, IsIntersection, band, out.Job()),
-                 [&](const LineGroup& element, EpsPolygon& polygon) {
-                   ResolveInPlace(merge, polygon);
-                   subtract(drawn, polygon.segments);
-                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
-                     drawn.segments.Push(ToSegmentPlain(polygon.segments[i]));
-                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
-                 });
+  return DrawEachStretchOnce(elements, IsIntersection, drawn, band, out);
 }
 
 // A pool of lines already drawn, for DrawIntersections to leave out.
@@ -243,17 +250,7 @@ bool DrawHiddenLines(Stack<LineGroup>& elements, Drawing& drawing, DrawingBuilde
   for (int32_t e = 0; e < elements.Count() && !any; ++e) any = IsHidden(elements[e].kind);
   if (!any) return true;
   SegmentPoolPlain seen = SeenLines(elements, drawing);
-  SegmentPoolPlain merge;
-  merge.cancel = 0;
-  merge.tolerance = kMergeTolerance;
-  return RunPass(elements, StylePass(elements, IsHidden, out.Band(100, 100), out.Job()),
-                 [&](const LineGroup& element, EpsPolygon& polygon) {
-                   ResolveInPlace(merge, polygon);
-                   subtract(seen, polygon.segments);
-                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
-                     seen.segments.Push(ToSegmentPlain(polygon.segments[i]));
-                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
-                 });
+  return DrawEachStretchOnce(elements, IsHidden, seen, out.Band(100, 100), out);
 }
 
 bool DrawOutlines(Stack<LineGroup>& elements, DrawingBuilder& out) {

@@ -142,3 +142,25 @@ inline double TotalLength(const std::vector<EdgeSegment>& segments) {
 }
 
 using LineStageTest = ModuleTest;
+
+// Where a world point lands on the 100 x 100 page of LineScene: at depth z
+// the view spans |x| <= z / 2 and |y| <= z / 2, y runs down.
+inline Vector3d OnLineScenePage(const Vector3d& p) {
+  return {50.0 + 100.0 * p.x / p.z, 50.0 - 100.0 * p.y / p.z, 0.0};
+}
+
+// Whether triangle t lies between the eye (the origin) and p: a brute-force
+// ray test, independent of the beam tree, for checking what is hidden.
+inline bool BlocksSight(const std::array<Vector3d, 3>& t, const Vector3d& p) {
+  const Vector3d e1 = t[1] - t[0];
+  const Vector3d e2 = t[2] - t[0];
+  const Vector3d h = Cross(p, e2);
+  const double det = Dot(e1, h);
+  if (std::fabs(det) < 1e-12) return false;
+  const Vector3d s = Vector3d{0, 0, 0} - t[0];
+  const double u = Dot(s, h) / det;
+  const Vector3d qv = Cross(s, e1);
+  const double v = Dot(p, qv) / det;
+  const double along = Dot(e2, qv) / det;  // 1 at p
+  return u > 1e-9 && v > 1e-9 && u + v < 1 - 1e-9 && along > 1e-9 && along < 1 - 1e-6;
+}

@@ -21,30 +21,11 @@ Vector3d Corner(int c) {
   return Vector3d{c & 1 ? 1.0 : -1.0, c & 2 ? 1.0 : -1.0, c & 4 ? 1.0 : -1.0} + kOffset;
 }
 
-// At depth z the page of LineScene spans |x| <= z / 2 and |y| <= z / 2.
-Vector3d OnPage(const Vector3d& p) {
-  return {50.0 + 100.0 * p.x / p.z, 50.0 - 100.0 * p.y / p.z, 0.0};
-}
-
 // Whether a face of the box lies between the eye (the origin) and p.
 bool Hidden(const Vector3d& p) {
   for (const auto& f : kFaces) {
     const Vector3d q[4] = {Corner(f[0]), Corner(f[1]), Corner(f[2]), Corner(f[3])};
-    for (const auto& t : {std::array<Vector3d, 3>{q[0], q[1], q[2]},
-                          std::array<Vector3d, 3>{q[0], q[2], q[3]}}) {
-      const Vector3d e1 = t[1] - t[0];
-      const Vector3d e2 = t[2] - t[0];
-      const Vector3d h = Cross(p, e2);
-      const double det = Dot(e1, h);
-      if (std::fabs(det) < 1e-12) continue;
-      const Vector3d s = Vector3d{0, 0, 0} - t[0];
-      const double u = Dot(s, h) / det;
-      const Vector3d qv = Cross(s, e1);
-      const double v = Dot(p, qv) / det;
-      const double along = Dot(e2, qv) / det;
-      if (u > 1e-9 && v > 1e-9 && u + v < 1 - 1e-9 && along > 1e-9 && along < 1 - 1e-6)
-        return true;
-    }
+    if (BlocksSight({q[0], q[1], q[2]}, p) || BlocksSight({q[0], q[2], q[3]}, p)) return true;
   }
   return false;
 }
@@ -118,7 +99,7 @@ TEST_F(HiddenLinesTest, EveryEdgePointIsDrawnOnceVisibleOrHiddenAsTheRayTestSees
     for (const auto& e : edges) {
       for (int i = 1; i < 20; ++i) {
         const Vector3d p = Corner(e[0]) + (Corner(e[1]) - Corner(e[0])) * (i / 20.0);
-        const Strokes at = StrokesAt(drawing, OnPage(p));
+        const Strokes at = StrokesAt(drawing, OnLineScenePage(p));
         const bool hidden = Hidden(p);
         hiddenSamples += hidden ? 1 : 0;
         EXPECT_EQ(at.hidden, hidden ? 1 : 0) << e[0] << "-" << e[1] << " at " << i;

@@ -57,35 +57,16 @@ const Vector3d kFrontFrom = World(-0.5, 1, -0.5);
 const Vector3d kFrontTo = World(0.6, 1, -0.5);
 const double kCrossingLength = 2.2;
 
-// Where a world point lands on the 100 x 100 page of LineScene: at depth z
-// the view spans |x| <= z / 2 and |y| <= z / 2, y runs down.
-Vector3d OnPage(const Vector3d& p) {
-  return {50.0 + 100.0 * p.x / p.z, 50.0 - 100.0 * p.y / p.z, 0.0};
-}
-
 // Whether the segment from the eye to p passes through a face of the mesh
-// before reaching p: a brute-force ray test over its triangles.
+// before reaching p.
 bool Hidden(const Boxes& boxes, const Vector3d& p) {
   const auto at = [&](int32_t i) {
     const HostVector& v = boxes.points[i];
     return Vector3d{v.x, v.y, v.z};
   };
   for (const PolygonCorners& q : boxes.polygons) {
-    const Vector3d corners[2][3] = {{at(q.a), at(q.b), at(q.c)}, {at(q.a), at(q.c), at(q.d)}};
-    for (const auto& t : corners) {
-      const Vector3d e1 = t[1] - t[0];
-      const Vector3d e2 = t[2] - t[0];
-      const Vector3d h = Cross(p, e2);
-      const double det = Dot(e1, h);
-      if (std::fabs(det) < 1e-12) continue;
-      const Vector3d s = Vector3d{0, 0, 0} - t[0];
-      const double u = Dot(s, h) / det;
-      const Vector3d qv = Cross(s, e1);
-      const double v = Dot(p, qv) / det;
-      const double along = Dot(e2, qv) / det;  // 1 at p
-      if (u > 1e-9 && v > 1e-9 && u + v < 1 - 1e-9 && along > 1e-9 && along < 1 - 1e-6)
-        return true;
-    }
+    if (BlocksSight({at(q.a), at(q.b), at(q.c)}, p) || BlocksSight({at(q.a), at(q.c), at(q.d)}, p))
+      return true;
   }
   return false;
 }
@@ -141,8 +122,8 @@ using IntersectionLinesTest = LineStageTest;
 
 TEST_F(IntersectionLinesTest, EachStyleDrawsTheVisibleCrossingsOnceAsTheirOwnKind) {
   const Boxes boxes = TowerOnBox();
-  const double projected = Length(OnPage(kRightTo) - OnPage(kRightFrom)) +
-                           Length(OnPage(kFrontTo) - OnPage(kFrontFrom));
+  const double projected = Length(OnLineScenePage(kRightTo) - OnLineScenePage(kRightFrom)) +
+                           Length(OnLineScenePage(kFrontTo) - OnLineScenePage(kFrontFrom));
   for (const int32_t style : {kStyleVisibleEdges, kStyleEdgeLines, kStyleFilled}) {
     SCOPED_TRACE(style);
     LineScene scene(style);
@@ -169,10 +150,10 @@ TEST_F(IntersectionLinesTest, EachStyleDrawsTheVisibleCrossingsOnceAsTheirOwnKin
     page.RenderFragments();
     const Drawing& drawing = page.DrawPage();
     EXPECT_NEAR(PageLength(drawing, kIntersectionKind), projected, 1e-4);
-    EXPECT_NEAR(InkAlong(drawing, OnPage(kRightFrom), OnPage(kRightTo)),
-                Length(OnPage(kRightTo) - OnPage(kRightFrom)), 1e-4);
-    EXPECT_NEAR(InkAlong(drawing, OnPage(kFrontFrom), OnPage(kFrontTo)),
-                Length(OnPage(kFrontTo) - OnPage(kFrontFrom)), 1e-4);
+    EXPECT_NEAR(InkAlong(drawing, OnLineScenePage(kRightFrom), OnLineScenePage(kRightTo)),
+                Length(OnLineScenePage(kRightTo) - OnLineScenePage(kRightFrom)), 1e-4);
+    EXPECT_NEAR(InkAlong(drawing, OnLineScenePage(kFrontFrom), OnLineScenePage(kFrontTo)),
+                Length(OnLineScenePage(kFrontTo) - OnLineScenePage(kFrontFrom)), 1e-4);
   }
 }
 
