@@ -309,6 +309,18 @@ std::vector<OptionEntry> LineOptions() {
        .gadget = kGadgetFlatEdges,
        .help = "hide edges between faces that are nearly flat",
        .markdown = "`on` hides the edges between faces that are nearly flat"},
+      {.name = "--contours",
+       .kind = ValueKind::kChoice,
+       .valueName = "mesh|smooth",
+       .choices = {{"mesh", kContoursMesh}, {"smooth", kContoursSmooth}},
+       .field = &Options::contours,
+       .gadget = kGadgetContours,
+       .help = "outline of the lines style: the mesh's edges, or\n"
+               "smooth curves from the vertex normals (dense scans)",
+       .markdown = "the outline in the `lines` style: `mesh` (default) draws the mesh's edges, "
+                   "`smooth` the contour of the smooth surface the vertex normals describe "
+                   "(computed from the welded mesh, split at the crease angle), for dense "
+                   "scans"},
       {.name = "--line-color",
        .kind = ValueKind::kText,
        .valueName = "#RRGGBB",
@@ -397,10 +409,10 @@ std::vector<OptionEntry> SceneOptions() {
        .valueName = "OBJECT:key=value,...",
        .parse = ReadTag,
        .help = "set an export tag on an object and its children;\n"
-               "keys: outline, crease, angle, width, flat, color,\n"
-               "brightness",
+               "keys: outline, crease, angle, width, flat, contours,\n"
+               "color, brightness",
        .markdown = "export tag on an object and everything below it (keys `outline`, `crease`, "
-                   "`angle`, `width`, `flat`, `color`, `brightness`)"},
+                   "`angle`, `width`, `flat`, `contours` (`mesh` or `smooth`), `color`, `brightness`)"},
       {.name = "--save-scene",
        .kind = ValueKind::kFile,
        .valueName = "FILE",

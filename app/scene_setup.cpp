@@ -48,6 +48,9 @@ bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& err
       applied = host::UserSetCheck(d, kTagGadgetCrease, on);
     else if (key == "flat" && ParseSwitch(value, on))
       applied = host::UserSetCheck(d, kTagGadgetFlatEdges, on);
+    else if (key == "contours" && (value == "mesh" || value == "smooth"))
+      applied = host::UserChoose(d, kTagGadgetContours,
+                                 value == "smooth" ? kContoursSmooth : kContoursMesh);
     else if (key == "angle" && isNumber)
       applied = host::UserSetReal(d, kTagGadgetCreaseAngle, number);
     else if (key == "width" && isNumber && number >= 0 && number <= 20 &&
@@ -74,7 +77,7 @@ bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& err
     }
     if (!applied) {
       error = "--tag " + request.object + ": cannot set " + key + "=" + value +
-              " (keys: outline, crease, angle, width, flat, color, brightness)";
+              " (keys: outline, crease, angle, width, flat, contours, color, brightness)";
       host::UserClick(d, 2);
       return false;
     }

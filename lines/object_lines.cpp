@@ -6,8 +6,10 @@
 #include "core/export_settings.h"
 #include "host/api/vexmark_ids.h"
 #include "lines/colour_group.h"
+#include "lines/contour_cover.h"
 #include "lines/edge_emitters.h"
 #include "lines/obj_netz.h"
+#include "lines/smooth_contours.h"
 #include "lines/visible_pieces.h"
 
 namespace {
@@ -120,7 +122,8 @@ LineGroupStyle ObjectLineStyle(const BSPPolyObj& object, int32_t kind, PageColou
   return style;
 }
 
-bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job) {
+bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job,
+                     const Point* eye) {
   // The captured polygons served the passes only; the fragments are needed
   // until the net is built. Each goes as early as it can, so that the net
   // and the lines do not come on top of them.
@@ -128,6 +131,14 @@ bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& 
   PiecesByPolygon pieces;
   if (!CollectVisiblePieces(object.fragments, object.mesh.polygonCount, pieces)) return false;
   if (!CancelAllInnerCuts(object, pieces, &job)) return false;
+
+  // The smooth contour needs the fragments and replaces outline pieces of
+  // the net: found before the net, applied to it once built.
+  const bool smooth = eye != nullptr && object.lineStyle.smoothContours &&
+                      object.lineStyle.outlineLines &&
+                      object.options->drawingStyle == kStyleEdgeLines;
+  SmoothContour contour;
+  if (smooth && !FindSmoothContour(object, *eye, contour)) return false;
 
   ObjNetz net;
   // A filled region needs each piece on the edge that runs its way; the
@@ -138,8 +149,12 @@ bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& 
   buildNet(net, object, object.fragments, pieces, &job, overlapping);
   object.fragments.Clear();
   if (MemoryErrorFlag::Test() != 0 || ExportCancelled(job)) return false;
+  if (smooth && !DropCoveredOutlines(net, contour, *eye)) return false;
 
   ObjectDrawing drawing(object, net, elements, job);
   if (!drawing.DrawStyle(object.options->drawingStyle)) return false;
+  if (smooth && !AddPolygon(elements, contour.segments,
+                            ObjectLineStyle(object, kInnerEdgeKind, kOpaqueWhite)))
+    return false;
   return MemoryErrorFlag::Test() == 0;
 }

@@ -97,7 +97,7 @@ bool BSPRenderer::LinesStage() {
   Stack<BSPPolyObj*>& objects = scene.objects;
   for (int32_t i = 0; i < objects.Count(); ++i) {
     ReportProgress(*job_, i, objects.Count(), kFrameProgress.lines);
-    drawObjectLines(*objects[i], elements, *job_);
+    drawObjectLines(*objects[i], elements, *job_, &view->eye);
     if (Interrupted()) return false;
   }
   return true;

@@ -88,6 +88,7 @@ bool VexmarkDialog::InitValues() {
   SetDegree(kGadgetCreaseAngle, l.creaseAngle, -kAngleLimitDegrees, kAngleLimitDegrees, 1.0);
   SetInt(kGadgetLineWidth, l.lineWidth, 0, kMaxLineWidth, 1);
   SetBool(kGadgetFlatEdges, l.skipCoplanarEdges);
+  SetInt(kGadgetContours, l.smoothContours ? kContoursSmooth : kContoursMesh);
   SetColourField(kGadgetLineColour, ToHostColour(l.lineColour), l.lineBrightness, 1.0);
   SetBool(kGadgetPlotter, s.plotter.on);
   SetReal(kGadgetMinStrokeLength, s.plotter.minLength, 0.0, kLengthLimit, 0.1);
@@ -309,6 +310,8 @@ void VexmarkDialog::ReadLineSettings() {
   int32_t width = 0;
   if (GetInt(kGadgetLineWidth, width)) l.lineWidth = ClampLineWidth(width);
   if (GetBool(kGadgetFlatEdges, check)) l.skipCoplanarEdges = check;
+  int32_t contours = 0;
+  if (GetInt(kGadgetContours, contours)) l.smoothContours = contours == kContoursSmooth;
   double brightness = 1.0;
   HostVector colour = ToHostColour(l.lineColour);
   if (GetColourField(kGadgetLineColour, colour, brightness)) {

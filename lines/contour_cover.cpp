@@ -1,0 +1,197 @@
+// Sampling outline pieces and cuts against a picture grid of the
+// smooth-contour segments.
+#include "lines/contour_cover.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#include "lines/cell_hash.h"
+
+namespace {
+
+// Samples per outline piece: a piece is dropped or kept in eighths.
+constexpr int32_t kSteps = 8;
+
+// A central projection from the eye onto the plane at unit distance along
+// the sight line to the contour's middle (a parallel one for an eye at
+// infinity): near the object it differs from the page only by scale, which
+// is all the distance tests need.
+class PictureMap {
+ public:
+  PictureMap(const Point& eye, const Stack<EdgeSegment>& segments) : eye_(eye) {
+    Vector3d middle;
+    for (int32_t i = 0; i < segments.Count(); ++i) middle = middle + segments[i].a;
+    middle = middle * (1.0 / segments.Count());
+    forward_ = Normalised(SightDirection(eye, AsPoint(middle)));
+    const Vector3d helper = std::fabs(forward_.x) < 0.9 ? Vector3d{1, 0, 0} : Vector3d{0, 1, 0};
+    right_ = Normalised(Cross(forward_, helper));
+    up_ = Cross(right_, forward_);
+  }
+
+  // False for a point at or behind the eye.
+  bool Map(const Vector3d& p, double& x, double& y, double& depth) const {
+    const Vector3d r = eye_.w != 0.0 ? p - AsVector(eye_) : p;
+    depth = eye_.w != 0.0 ? Dot(r, forward_) : 1.0;
+    if (!(depth > 0.0)) return false;
+    x = Dot(r, right_) / depth;
+    y = Dot(r, up_) / depth;
+    return true;
+  }
+
+ private:
+  Point eye_;
+  Vector3d forward_, right_, up_;
+};
+
+struct PicturePoint {
+  double x = 0.0, y = 0.0;
+};
+
+double DistanceToSegment(const PicturePoint& p, const PicturePoint& a, const PicturePoint& b) {
+  const double ux = b.x - a.x, uy = b.y - a.y;
+  const double lengthSquared = ux * ux + uy * uy;
+  double t = lengthSquared > 0.0 ? ((p.x - a.x) * ux + (p.y - a.y) * uy) / lengthSquared : 0.0;
+  if (t < 0.0) t = 0.0;
+  if (t > 1.0) t = 1.0;
+  return std::hypot(p.x - (a.x + ux * t), p.y - (a.y + uy * t));
+}
+
+// The contour segments in the picture, in a grid of the given cell size.
+class ContourGrid {
+ public:
+  ContourGrid(const PictureMap& map, const Stack<EdgeSegment>& segments, double cell)
+      : map_(map), cell_(cell) {
+    ends_.SetCount(segments.Count() * 2);
+    grid_.Reset(segments.Count() * 2);
+    for (int32_t i = 0; i < segments.Count() && MemoryErrorFlag::Test() == 0; ++i) {
+      double depth = 0.0;
+      PicturePoint& a = ends_[2 * i];
+      PicturePoint& b = ends_[2 * i + 1];
+      if (!map.Map(segments[i].a, a.x, a.y, depth) || !map.Map(segments[i].b, b.x, b.y, depth)) {
+        b = a;
+        continue;
+      }
+      // A segment is about one face long, shorter than a cell: its ends and
+      // middle find the cells it crosses.
+      const PicturePoint points[3] = {a, {(a.x + b.x) / 2, (a.y + b.y) / 2}, b};
+      CellKey last{INT32_MIN, INT32_MIN};
+      for (const PicturePoint& p : points) {
+        const CellKey cell = CellOf(p.x, p.y, cell_);
+        if (cell.x == last.x && cell.y == last.y) continue;
+        grid_.Insert(cell, i);
+        last = cell;
+      }
+    }
+  }
+
+  // True when a segment passes within `tolerance` (at most one cell) of p
+  // in the picture.
+  bool Near(const Vector3d& p, double tolerance) const {
+    PicturePoint q;
+    double depth = 0.0;
+    if (!map_.Map(p, q.x, q.y, depth)) return false;
+    bool found = false;
+    grid_.ForEachAround(CellOf(q.x, q.y, cell_), [&](int32_t i) {
+      if (!found && DistanceToSegment(q, ends_[2 * i], ends_[2 * i + 1]) <= tolerance) found = true;
+    });
+    return found;
+  }
+
+  const PictureMap& Map() const { return map_; }
+  double Cell() const { return cell_; }
+
+ private:
+  const PictureMap& map_;
+  double cell_;
+  Stack<PicturePoint> ends_;
+  CellHash grid_;
+};
+
+bool IsOutline(const EdgePiece& piece) { return (piece.flags & EdgeOutline) != 0; }
+
+// The length of mesh edge k of the node in the picture, at its middle.
+double PictureLength(const PictureMap& map, const MeshNode& node, int32_t k) {
+  const Segment3D edge = node.Edge(k);
+  double x = 0.0, y = 0.0, depth = 0.0;
+  if (!map.Map(Midpoint(edge.p0, edge.p1), x, y, depth)) return 0.0;
+  return Length(edge.dir) / depth;
+}
+
+// The mean picture length of the mesh edges that carry outline pieces; 0
+// for none.
+double MeanOutlineEdge(const PictureMap& map, const ObjNetz& net) {
+  double sum = 0.0;
+  int32_t count = 0;
+  for (int32_t i = 0; i < net.nodes.Count(); ++i) {
+    const MeshNode& node = net.nodes[i];
+    for (int32_t k = 0; k < node.vertexCount; ++k) {
+      const Stack<EdgePiece>& pieces = node.edgePieces[k];
+      for (int32_t p = 0; p < pieces.Count(); ++p) {
+        if (!IsOutline(pieces[p])) continue;
+        sum += PictureLength(map, node, k);
+        ++count;
+        break;
+      }
+    }
+  }
+  return count == 0 ? 0.0 : sum / count;
+}
+
+// Appends what the contour leaves of `piece` to `kept`.
+void KeepUncovered(const EdgePiece& piece, double tolerance, const ContourGrid& grid,
+                   Stack<EdgePiece>& kept) {
+  const Vector3d along = piece.end - piece.start;
+  bool covered[kSteps + 1];
+  for (int32_t i = 0; i <= kSteps; ++i)
+    covered[i] = grid.Near(piece.start + along * (static_cast<double>(i) / kSteps), tolerance);
+  int32_t runStart = -1;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const bool stepKept = i < kSteps && !(covered[i] && covered[i + 1]);
+    if (stepKept && runStart < 0) runStart = i;
+    if (!stepKept && runStart >= 0) {
+      EdgePiece part = piece;
+      if (runStart > 0) part.start = piece.start + along * (static_cast<double>(runStart) / kSteps);
+      if (i < kSteps) part.end = piece.start + along * (static_cast<double>(i) / kSteps);
+      kept.Push(part);
+      runStart = -1;
+    }
+  }
+}
+
+// Replaces `pieces` by what the contour leaves of those that `replaced`
+// selects.
+template <class Selects>
+void DropCovered(Stack<EdgePiece>& pieces, double tolerance, const ContourGrid& grid,
+                 Selects replaced) {
+  bool any = false;
+  for (int32_t p = 0; p < pieces.Count() && !any; ++p) any = replaced(pieces[p]);
+  if (!any) return;
+  Stack<EdgePiece> kept;
+  for (int32_t p = 0; p < pieces.Count(); ++p) {
+    if (replaced(pieces[p]))
+      KeepUncovered(pieces[p], tolerance, grid, kept);
+    else
+      kept.Push(pieces[p]);
+  }
+  pieces = std::move(kept);
+}
+
+}  // namespace
+
+bool DropCoveredOutlines(ObjNetz& net, const SmoothContour& contour, const Point& eye) {
+  if (contour.segments.Empty()) return true;
+  const PictureMap map(eye, contour.segments);
+  const double cell = MeanOutlineEdge(map, net);
+  if (!(cell > 0.0)) return true;
+  const ContourGrid grid(map, contour.segments, cell);
+  for (int32_t i = 0; i < net.nodes.Count() && MemoryErrorFlag::Test() == 0; ++i) {
+    MeshNode& node = net.nodes[i];
+    for (int32_t k = 0; k < node.vertexCount; ++k) {
+      const double length = PictureLength(map, node, k);
+      DropCovered(node.edgePieces[k], length < cell ? length : cell, grid, IsOutline);
+    }
+    DropCovered(node.innerPieces, cell, grid, [](const EdgePiece&) { return true; });
+  }
+  return MemoryErrorFlag::Test() == 0;
+}
