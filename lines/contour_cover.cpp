@@ -12,6 +12,8 @@ namespace {
 
 // Samples per outline piece: a piece is dropped or kept in eighths.
 constexpr int32_t kSteps = 8;
+// How much farther than the middle of a dropped stretch its ends may be.
+constexpr double kEndReach = 1.5;
 
 // A central projection from the eye onto the plane at unit distance along
 // the sight line to the contour's middle (a parallel one for an eye at
@@ -110,6 +112,15 @@ class ContourGrid {
 
 bool IsOutline(const EdgePiece& piece) { return (piece.flags & EdgeOutline) != 0; }
 
+// Whether any of the node is visible: a node without pieces has no colour
+// of its own either.
+bool Shown(const MeshNode& node) {
+  if (!node.innerPieces.Empty()) return true;
+  for (int32_t k = 0; k < node.vertexCount; ++k)
+    if (!node.edgePieces[k].Empty()) return true;
+  return false;
+}
+
 // The length of mesh edge k of the node in the picture, at its middle.
 double PictureLength(const PictureMap& map, const MeshNode& node, int32_t k) {
   const Segment3D edge = node.Edge(k);
@@ -138,16 +149,22 @@ double MeanOutlineEdge(const PictureMap& map, const ObjNetz& net) {
   return count == 0 ? 0.0 : sum / count;
 }
 
-// Appends what the contour leaves of `piece` to `kept`.
+// Appends what the contour leaves of `piece` to `kept`. A stretch goes when
+// its middle lies within the tolerance of the contour and its ends within
+// half again as much: a zig-zag that the contour smooths swings about it,
+// and an end just past the tolerance would leave a speck of it behind.
 void KeepUncovered(const EdgePiece& piece, double tolerance, const ContourGrid& grid,
                    Stack<EdgePiece>& kept) {
   const Vector3d along = piece.end - piece.start;
-  bool covered[kSteps + 1];
-  for (int32_t i = 0; i <= kSteps; ++i)
-    covered[i] = grid.Near(piece.start + along * (static_cast<double>(i) / kSteps), tolerance);
+  const auto at = [&](double step) { return piece.start + along * (step / kSteps); };
+  bool endsNear[kSteps + 1];
+  for (int32_t i = 0; i <= kSteps; ++i) endsNear[i] = grid.Near(at(i), tolerance * kEndReach);
+  bool covered[kSteps];
+  for (int32_t i = 0; i < kSteps; ++i)
+    covered[i] = endsNear[i] && endsNear[i + 1] && grid.Near(at(i + 0.5), tolerance);
   int32_t runStart = -1;
   for (int32_t i = 0; i <= kSteps; ++i) {
-    const bool stepKept = i < kSteps && !(covered[i] && covered[i + 1]);
+    const bool stepKept = i < kSteps && !covered[i];
     if (stepKept && runStart < 0) runStart = i;
     if (!stepKept && runStart >= 0) {
       EdgePiece part = piece;
@@ -189,7 +206,14 @@ bool DropCoveredOutlines(ObjNetz& net, const SmoothContour& contour, const Point
     MeshNode& node = net.nodes[i];
     for (int32_t k = 0; k < node.vertexCount; ++k) {
       const double length = PictureLength(map, node, k);
-      DropCovered(node.edgePieces[k], length < cell ? length : cell, grid, IsOutline);
+      // Creases and colour boundaries are lines of their own; everything
+      // else on one surface this close to the contour is its zig-zag.
+      const MeshNode* across = node.neighbours[k];
+      const bool oneSurface = across == nullptr || !Shown(*across) || across->colour == node.colour;
+      DropCovered(node.edgePieces[k], length < cell ? length : cell, grid,
+                  [oneSurface](const EdgePiece& piece) {
+                    return (piece.flags & EdgeCrease) == 0 && (oneSurface || IsOutline(piece));
+                  });
     }
     DropCovered(node.innerPieces, cell, grid, [](const EdgePiece&) { return true; });
   }

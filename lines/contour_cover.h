@@ -7,14 +7,18 @@
 // contour), the mesh outline stays, so no visible piece of the silhouette is
 // lost against the mesh contour.
 //
-// Rule, in the picture: a visible outline piece (an edge without a
-// neighbour, or between faces of opposite facing) is dropped along the
-// stretches whose points all have a visible smooth-contour segment within
-// the length of the piece's mesh edge (at most the mean length of the
-// outline edges); the rest of it stays. A cut inside a face (where a nearer
-// part hides the face) is dropped alike within the mean outline edge
-// length: along an inner contour the nearer part's mesh outline cuts the
-// surface behind it, and that cut would draw the zig-zag again.
+// Rule, in the picture: on one surface (the faces on both sides of an edge
+// have one colour, or there is no neighbour) a visible edge piece that is
+// no crease is dropped along the stretches (eighths of it) that a visible
+// smooth-contour segment passes within the length of the piece's mesh edge
+// (at most the mean length of the mesh's outline edges) of their middle,
+// and half again as far of their ends; the rest of it stays. These are the
+// outline edges between faces of opposite facing and the slivers of edges
+// beside them. A cut inside a face (where a nearer part hides the face) is
+// dropped alike within the mean outline edge length: along an inner
+// contour the nearer part's mesh outline cuts the surface behind it, and
+// that cut would draw the zig-zag again. Creases and colour boundaries
+// stay whole.
 #pragma once
 
 #include "lines/obj_netz.h"

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Parameter intervals closer than this along a segment are one.
+// Parameter intervals closer than this along a segment are one, and an
+// interval this close to an end of the segment reaches it.
 constexpr double kIntervalJoin = 1e-9;
 
 struct Corner3 {
@@ -95,8 +96,11 @@ void AddVisiblePieces(const EdgeSegment& segment, const Stack<BspPolygon>& fragm
     double from = intervals[i].from, to = intervals[i].to;
     for (++i; i < intervals.Count() && intervals[i].from <= to + kIntervalJoin; ++i)
       if (intervals[i].to > to) to = intervals[i].to;
-    const Vector3d a = from <= 0.0 ? segment.a : segment.a + along * from;
-    const Vector3d b = to >= 1.0 ? segment.b : segment.a + along * to;
+    // A segment ends on its face's edges, where the fragments end too: an
+    // end clipped by rounding alone keeps its exact position, which the
+    // next face's segment shares.
+    const Vector3d a = from <= kIntervalJoin ? segment.a : segment.a + along * from;
+    const Vector3d b = to >= 1.0 - kIntervalJoin ? segment.b : segment.a + along * to;
     out.Push(EdgeSegment{a, b});
   }
 }
@@ -123,24 +127,36 @@ bool OrderFragments(const BSPPolyObj& object, Stack<int32_t>& order, Stack<int32
   return true;
 }
 
-// The visible fragments of the polygons that share a vertex with polygon w
-// (w among them).
-void RingFragments(const HostPolygonOutline& outline, const CornerNormals& normals,
-                   const Stack<int32_t>& order, const Stack<int32_t>& start, Stack<int32_t>& polygons,
-                   Stack<int32_t>& ring) {
-  polygons.Clear();
-  ring.Clear();
+// Appends the polygons at the welded vertices of `outline` that `polygons`
+// does not hold yet.
+void AddPolygonsAround(const HostPolygonOutline& outline, const CornerNormals& normals,
+                       Stack<int32_t>& polygons) {
   for (int32_t k = 0; k < outline.cornerCount; ++k) {
     const int32_t vertex = normals.vertexOf[outline.pointIndices[k]];
     for (int32_t i = normals.ringStart[vertex]; i < normals.ringStart[vertex + 1]; ++i) {
       const int32_t polygon = normals.ringPolygons[i];
       bool seen = false;
       for (int32_t j = 0; j < polygons.Count() && !seen; ++j) seen = polygons[j] == polygon;
-      if (seen) continue;
-      polygons.Push(polygon);
-      for (int32_t f = start[polygon]; f < start[polygon + 1]; ++f) ring.Push(order[f]);
+      if (!seen) polygons.Push(polygon);
     }
   }
+}
+
+// The visible fragments of the polygons within two vertex rings of the
+// polygon whose outline is given: its neighbours through a vertex, and
+// theirs.
+void RingFragments(const BSPPolyObj& object, const HostPolygonOutline& outline,
+                   const CornerNormals& normals, const Stack<int32_t>& order,
+                   const Stack<int32_t>& start, Stack<int32_t>& polygons, Stack<int32_t>& ring) {
+  polygons.Clear();
+  ring.Clear();
+  AddPolygonsAround(outline, normals, polygons);
+  const int32_t firstRing = polygons.Count();
+  HostPolygonOutline around;
+  for (int32_t i = 0; i < firstRing; ++i)
+    if (ReadHostPolygon(object, polygons[i], around)) AddPolygonsAround(around, normals, polygons);
+  for (int32_t i = 0; i < polygons.Count(); ++i)
+    for (int32_t f = start[polygons[i]]; f < start[polygons[i] + 1]; ++f) ring.Push(order[f]);
 }
 
 }  // namespace
@@ -168,7 +184,7 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
     for (int32_t t = 0; t < outline.cornerCount - 2; ++t) {  // a quadrangle: two triangles
       EdgeSegment segment;
       if (!TriangleSegment(corners[0], corners[t + 1], corners[t + 2], segment)) continue;
-      RingFragments(outline, normals, order, start, ringPolygons, ring);
+      RingFragments(object, outline, normals, order, start, ringPolygons, ring);
       AddVisiblePieces(segment, object.fragments, ring, eye, out.segments);
     }
     if (MemoryErrorFlag::Test() != 0) return false;

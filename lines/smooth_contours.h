@@ -11,12 +11,12 @@
 // without tolerance.
 //
 // Visibility comes from the exact passes: a segment is drawn where the
-// visible fragments of its face, or of the faces that share a vertex with
-// it, cover it in the picture (clipped by the planes through the eye and
+// visible fragments of its face, or of the faces within two vertex rings
+// of it, cover it in the picture (clipped by the planes through the eye and
 // each fragment edge). Its own face alone would not do: near the
 // silhouette the smooth contour often lies on a face that is turned away
-// (dropped by capture) or hidden by its front-facing neighbour, one face
-// away and at the same depth, and would go missing there. Faces of the
+// (dropped by capture) or hidden by its front-facing neighbours, a face or
+// two away and at the same depth, and would go missing there. Faces of the
 // same mesh farther away, and other objects, still hide it: where they are
 // in front, the faces around the segment have no fragment.
 #pragma once
