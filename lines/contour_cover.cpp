@@ -14,6 +14,9 @@ namespace {
 constexpr int32_t kSteps = 8;
 // How much farther than the middle of a dropped stretch its ends may be.
 constexpr double kEndReach = 1.5;
+// How far in space, in mean outline edges, a hidden contour segment may lie
+// from an outline point and still be the contour there.
+constexpr double kHiddenReach = 2.0;
 
 // A central projection from the eye onto the plane at unit distance along
 // the sight line to the contour's middle (a parallel one for an eye at
@@ -50,6 +53,15 @@ struct PicturePoint {
   double x = 0.0, y = 0.0;
 };
 
+double WorldDistance(const Vector3d& p, const EdgeSegment& s) {
+  const Vector3d along = s.b - s.a;
+  const double lengthSquared = LengthSquared(along);
+  double t = lengthSquared > 0.0 ? Dot(p - s.a, along) / lengthSquared : 0.0;
+  if (t < 0.0) t = 0.0;
+  if (t > 1.0) t = 1.0;
+  return Length(p - (s.a + along * t));
+}
+
 double DistanceToSegment(const PicturePoint& p, const PicturePoint& a, const PicturePoint& b) {
   const double ux = b.x - a.x, uy = b.y - a.y;
   const double lengthSquared = ux * ux + uy * uy;
@@ -59,19 +71,25 @@ double DistanceToSegment(const PicturePoint& p, const PicturePoint& a, const Pic
   return std::hypot(p.x - (a.x + ux * t), p.y - (a.y + uy * t));
 }
 
-// The contour segments in the picture, in a grid of the given cell size.
+// The contour segments in the picture, shown and hidden ones, in a grid of
+// the given cell size.
 class ContourGrid {
  public:
-  ContourGrid(const PictureMap& map, const Stack<EdgeSegment>& segments, double cell)
-      : map_(map), cell_(cell) {
-    ends_.SetCount(segments.Count() * 2);
-    grid_.Reset(segments.Count() * 2);
-    for (int32_t i = 0; i < segments.Count() && MemoryErrorFlag::Test() == 0; ++i) {
+  // `worldReach`: how far in space a hidden segment may lie from a point
+  // and still be the contour there (see Covered).
+  ContourGrid(const PictureMap& map, const SmoothContour& contour, double cell, double worldReach)
+      : map_(map), contour_(contour), cell_(cell), worldReach_(worldReach),
+        shown_(contour.segments.Count()) {
+    const int32_t count = shown_ + contour.hidden.Count();
+    ends_.SetCount(count * 2);
+    grid_.Reset(count * 2);
+    for (int32_t i = 0; i < count && MemoryErrorFlag::Test() == 0; ++i) {
+      const EdgeSegment& segment = i < shown_ ? contour.segments[i] : contour.hidden[i - shown_];
       double depth = 0.0;
       PicturePoint& a = ends_[2 * i];
       PicturePoint& b = ends_[2 * i + 1];
-      if (!map.Map(segments[i].a, a.x, a.y, depth) || !map.Map(segments[i].b, b.x, b.y, depth)) {
-        b = a;
+      if (!map.Map(segment.a, a.x, a.y, depth) || !map.Map(segment.b, b.x, b.y, depth)) {
+        a = b = PicturePoint{HUGE_VAL, HUGE_VAL};
         continue;
       }
       // A segment is about one face long, shorter than a cell: its ends and
@@ -87,17 +105,27 @@ class ContourGrid {
     }
   }
 
-  // True when a segment passes within `tolerance` (at most one cell) of p
-  // in the picture.
-  bool Near(const Vector3d& p, double tolerance) const {
+  // True when the contour segment nearest to p in the picture lies within
+  // `tolerance` (at most one cell) and is shown. Where the contour nearby
+  // is hidden (the known gaps of the smooth contour), the mesh outline
+  // there is not covered. A hidden segment counts only when it lies within
+  // `worldReach` of p in space: one farther away lies behind (or before)
+  // p, and is the contour of another part of the surface.
+  bool Covered(const Vector3d& p, double tolerance) const {
     PicturePoint q;
     double depth = 0.0;
     if (!map_.Map(p, q.x, q.y, depth)) return false;
-    bool found = false;
+    double nearest = HUGE_VAL;
+    bool shown = false;
     grid_.ForEachAround(CellOf(q.x, q.y, cell_), [&](int32_t i) {
-      if (!found && DistanceToSegment(q, ends_[2 * i], ends_[2 * i + 1]) <= tolerance) found = true;
+      if (i >= shown_ && WorldDistance(p, contour_.hidden[i - shown_]) > worldReach_) return;
+      const double distance = DistanceToSegment(q, ends_[2 * i], ends_[2 * i + 1]);
+      if (distance < nearest || (distance == nearest && i < shown_)) {
+        nearest = distance;
+        shown = i < shown_;
+      }
     });
-    return found;
+    return shown && nearest <= tolerance;
   }
 
   const PictureMap& Map() const { return map_; }
@@ -105,7 +133,10 @@ class ContourGrid {
 
  private:
   const PictureMap& map_;
+  const SmoothContour& contour_;
   double cell_;
+  double worldReach_;
+  int32_t shown_;  // segments [0, shown_) are shown, the rest hidden
   Stack<PicturePoint> ends_;
   CellHash grid_;
 };
@@ -129,10 +160,10 @@ double PictureLength(const PictureMap& map, const MeshNode& node, int32_t k) {
   return Length(edge.dir) / depth;
 }
 
-// The mean picture length of the mesh edges that carry outline pieces; 0
-// for none.
-double MeanOutlineEdge(const PictureMap& map, const ObjNetz& net) {
-  double sum = 0.0;
+// The mean length of the mesh edges that carry outline pieces, in the
+// picture and in space; 0 for none.
+void MeanOutlineEdge(const PictureMap& map, const ObjNetz& net, double& picture, double& world) {
+  double pictureSum = 0.0, worldSum = 0.0;
   int32_t count = 0;
   for (int32_t i = 0; i < net.nodes.Count(); ++i) {
     const MeshNode& node = net.nodes[i];
@@ -140,13 +171,15 @@ double MeanOutlineEdge(const PictureMap& map, const ObjNetz& net) {
       const Stack<EdgePiece>& pieces = node.edgePieces[k];
       for (int32_t p = 0; p < pieces.Count(); ++p) {
         if (!IsOutline(pieces[p])) continue;
-        sum += PictureLength(map, node, k);
+        pictureSum += PictureLength(map, node, k);
+        worldSum += Length(node.Edge(k).dir);
         ++count;
         break;
       }
     }
   }
-  return count == 0 ? 0.0 : sum / count;
+  picture = count == 0 ? 0.0 : pictureSum / count;
+  world = count == 0 ? 0.0 : worldSum / count;
 }
 
 // Appends what the contour leaves of `piece` to `kept`. A stretch goes when
@@ -158,10 +191,10 @@ void KeepUncovered(const EdgePiece& piece, double tolerance, const ContourGrid& 
   const Vector3d along = piece.end - piece.start;
   const auto at = [&](double step) { return piece.start + along * (step / kSteps); };
   bool endsNear[kSteps + 1];
-  for (int32_t i = 0; i <= kSteps; ++i) endsNear[i] = grid.Near(at(i), tolerance * kEndReach);
+  for (int32_t i = 0; i <= kSteps; ++i) endsNear[i] = grid.Covered(at(i), tolerance * kEndReach);
   bool covered[kSteps];
   for (int32_t i = 0; i < kSteps; ++i)
-    covered[i] = endsNear[i] && endsNear[i + 1] && grid.Near(at(i + 0.5), tolerance);
+    covered[i] = endsNear[i] && endsNear[i + 1] && grid.Covered(at(i + 0.5), tolerance);
   int32_t runStart = -1;
   for (int32_t i = 0; i <= kSteps; ++i) {
     const bool stepKept = i < kSteps && !covered[i];
@@ -199,9 +232,10 @@ void DropCovered(Stack<EdgePiece>& pieces, double tolerance, const ContourGrid& 
 bool DropCoveredOutlines(ObjNetz& net, const SmoothContour& contour, const Point& eye) {
   if (contour.segments.Empty()) return true;
   const PictureMap map(eye, contour.segments);
-  const double cell = MeanOutlineEdge(map, net);
+  double cell = 0.0, worldEdge = 0.0;
+  MeanOutlineEdge(map, net, cell, worldEdge);
   if (!(cell > 0.0)) return true;
-  const ContourGrid grid(map, contour.segments, cell);
+  const ContourGrid grid(map, contour, cell, kHiddenReach * worldEdge);
   for (int32_t i = 0; i < net.nodes.Count() && MemoryErrorFlag::Test() == 0; ++i) {
     MeshNode& node = net.nodes[i];
     for (int32_t k = 0; k < node.vertexCount; ++k) {

@@ -9,10 +9,11 @@
 //
 // Rule, in the picture: on one surface (the faces on both sides of an edge
 // have one colour, or there is no neighbour) a visible edge piece that is
-// no crease is dropped along the stretches (eighths of it) that a visible
-// smooth-contour segment passes within the length of the piece's mesh edge
-// (at most the mean length of the mesh's outline edges) of their middle,
-// and half again as far of their ends; the rest of it stays. These are the
+// no crease is dropped along the stretches (eighths of it) whose nearest
+// smooth-contour segment is shown and passes within the length of the
+// piece's mesh edge (at most the mean length of the mesh's outline edges)
+// of their middle, and half again as far of their ends; the rest of it
+// stays. Where the nearest contour is hidden, the mesh outline there stays. These are the
 // outline edges between faces of opposite facing and the slivers of edges
 // beside them. A cut inside a face (where a nearer part hides the face) is
 // dropped alike within the mean outline edge length: along an inner

@@ -12,6 +12,9 @@ namespace {
 // interval this close to an end of the segment reaches it.
 constexpr double kIntervalJoin = 1e-9;
 
+// How many vertex rings around a face lend it their fragments.
+constexpr int32_t kRings = 3;
+
 struct Corner3 {
   int32_t vertex;  // welded vertex number
   Point position;
@@ -76,9 +79,10 @@ struct Interval {
   double from, to;
 };
 
-// The pieces of `segment` that the fragments cover, joined where they touch.
+// The pieces of `segment` that the fragments cover, joined where they touch,
+// to out.segments; the rest to out.hidden.
 void AddVisiblePieces(const EdgeSegment& segment, const Stack<BspPolygon>& fragments,
-                      const Stack<int32_t>& ring, const Point& eye, Stack<EdgeSegment>& out) {
+                      const Stack<int32_t>& ring, const Point& eye, SmoothContour& out) {
   Stack<Interval> intervals;
   for (int32_t f = 0; f < ring.Count(); ++f) {
     double from = 0.0, to = 0.0;
@@ -92,6 +96,7 @@ void AddVisiblePieces(const EdgeSegment& segment, const Stack<BspPolygon>& fragm
     }
   }
   const Vector3d along = segment.b - segment.a;
+  double shownUpTo = 0.0;
   for (int32_t i = 0; i < intervals.Count();) {
     double from = intervals[i].from, to = intervals[i].to;
     for (++i; i < intervals.Count() && intervals[i].from <= to + kIntervalJoin; ++i)
@@ -101,8 +106,12 @@ void AddVisiblePieces(const EdgeSegment& segment, const Stack<BspPolygon>& fragm
     // next face's segment shares.
     const Vector3d a = from <= kIntervalJoin ? segment.a : segment.a + along * from;
     const Vector3d b = to >= 1.0 - kIntervalJoin ? segment.b : segment.a + along * to;
-    out.Push(EdgeSegment{a, b});
+    if (from > shownUpTo + kIntervalJoin) out.hidden.Push(EdgeSegment{segment.a + along * shownUpTo, a});
+    out.segments.Push(EdgeSegment{a, b});
+    shownUpTo = to;
   }
+  if (shownUpTo < 1.0 - kIntervalJoin)
+    out.hidden.Push(EdgeSegment{segment.a + along * shownUpTo, segment.b});
 }
 
 // The object's fragments ordered by host polygon: those of polygon w are
@@ -151,10 +160,14 @@ void RingFragments(const BSPPolyObj& object, const HostPolygonOutline& outline,
   polygons.Clear();
   ring.Clear();
   AddPolygonsAround(outline, normals, polygons);
-  const int32_t firstRing = polygons.Count();
   HostPolygonOutline around;
-  for (int32_t i = 0; i < firstRing; ++i)
-    if (ReadHostPolygon(object, polygons[i], around)) AddPolygonsAround(around, normals, polygons);
+  int32_t from = 0;
+  for (int32_t ring = 1; ring < kRings; ++ring) {
+    const int32_t to = polygons.Count();
+    for (int32_t i = from; i < to; ++i)
+      if (ReadHostPolygon(object, polygons[i], around)) AddPolygonsAround(around, normals, polygons);
+    from = to;
+  }
   for (int32_t i = 0; i < polygons.Count(); ++i)
     for (int32_t f = start[polygons[i]]; f < start[polygons[i] + 1]; ++f) ring.Push(order[f]);
 }
@@ -167,12 +180,10 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
   if (!ComputeCornerNormals(object, object.lineStyle.creaseAngle, normals)) return false;
   Stack<int32_t> order, start;
   if (!OrderFragments(object, order, start)) return false;
-  if (out.first.SetCount(polygons + 1) != 0) return false;
 
   HostPolygonOutline outline;
   Stack<int32_t> ringPolygons, ring;
   for (int32_t w = 0; w < polygons; ++w) {
-    out.first[w] = out.segments.Count();
     if (!ReadHostPolygon(object, w, outline)) continue;
     Corner3 corners[4];
     for (int32_t k = 0; k < outline.cornerCount; ++k) {
@@ -185,10 +196,9 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
       EdgeSegment segment;
       if (!TriangleSegment(corners[0], corners[t + 1], corners[t + 2], segment)) continue;
       RingFragments(object, outline, normals, order, start, ringPolygons, ring);
-      AddVisiblePieces(segment, object.fragments, ring, eye, out.segments);
+      AddVisiblePieces(segment, object.fragments, ring, eye, out);
     }
     if (MemoryErrorFlag::Test() != 0) return false;
   }
-  out.first[polygons] = out.segments.Count();
   return MemoryErrorFlag::Test() == 0;
 }

@@ -29,11 +29,11 @@
 
 struct BSPPolyObj;
 
-// The visible contour segments of one object in world space, by face: the
-// segments of host polygon w are first[w] up to first[w + 1].
+// The contour segments of one object in world space: those drawn, and the
+// rest, which the fragments do not show.
 struct SmoothContour {
   Stack<EdgeSegment> segments;
-  Stack<int32_t> first;
+  Stack<EdgeSegment> hidden;
 };
 
 // Finds the visible smooth contour of `object` from its visible fragments

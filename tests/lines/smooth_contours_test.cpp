@@ -97,9 +97,14 @@ Mesh Torus(int32_t rows) {
   });
 }
 
+// Specks, strokes under half a point, are counted apart: they come from
+// the visible fragments' slivers, in the mesh contour as well.
+constexpr double kSpeck = 0.5;
+
 struct Measures {
   double length = 0.0;
-  int32_t paths = 0;
+  int32_t paths = 0;   // of kSpeck or longer
+  int32_t specks = 0;  // paths shorter than kSpeck
   int32_t reversals = 0;  // turns of more than 120 degrees
   double PathsPer1000() const { return paths * 1000.0 / length; }
   double ReversalsPer1000() const { return reversals * 1000.0 / length; }
@@ -111,7 +116,7 @@ Measures Measure(const Drawing& drawing) {
     const Stack<EpsPath>& paths = drawing.parts[p].paths;
     for (int32_t k = 0; k < paths.Count(); ++k) {
       const Stack<Vector3d>& points = paths[k].points;
-      ++m.paths;
+      const double before = m.length;
       Vector3d last{};
       bool haveLast = false;
       for (int32_t i = 1; i < points.Count(); ++i) {
@@ -124,6 +129,7 @@ Measures Measure(const Drawing& drawing) {
         last = step;
         haveLast = true;
       }
+      ++(m.length - before < kSpeck ? m.specks : m.paths);
     }
   }
   return m;
@@ -251,15 +257,14 @@ TEST_F(SmoothContourTest, FewerPathsAndReversalsThanTheMeshNothingLost) {
     const Drawing& smoothDrawing = smooth.scene.DrawPage();
 
     const Measures before = Measure(meshDrawing), after = Measure(smoothDrawing);
-    RecordProperty(std::string(shape.name) + " mesh paths/reversals per 1000 pt",
-                   std::to_string(before.PathsPer1000()) + " / " +
-                       std::to_string(before.ReversalsPer1000()));
-    RecordProperty(std::string(shape.name) + " smooth paths/reversals per 1000 pt",
-                   std::to_string(after.PathsPer1000()) + " / " +
-                       std::to_string(after.ReversalsPer1000()));
+    for (const auto& [name, m] : {std::pair{"mesh", before}, std::pair{"smooth", after}})
+      RecordProperty(std::string(shape.name) + " " + name + " paths/reversals per 1000 pt, specks",
+                     std::to_string(m.PathsPer1000()) + " / " +
+                         std::to_string(m.ReversalsPer1000()) + ", " + std::to_string(m.specks));
     EXPECT_LE(after.PathsPer1000(), 10.0);
     EXPECT_LE(after.ReversalsPer1000(), 3.0);
     EXPECT_LE(after.paths, before.paths);
+    EXPECT_LE(after.specks, before.specks);
     // On the sphere the two contours are close everywhere. On the torus the
     // inner contour ends where the near side hides it, nearly along the
     // near side's outline, and the two contours end there up to half a
