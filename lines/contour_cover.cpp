@@ -17,6 +17,9 @@ constexpr double kEndReach = 1.5;
 // How far in space, in mean outline edges, a hidden contour segment may lie
 // from an outline point and still be the contour there.
 constexpr double kHiddenReach = 2.0;
+// The grid's cells, in mean outline edges: wide enough that one look at the
+// cells around a piece's middle finds everything within reach of the piece.
+constexpr double kGridCell = 3.0;
 
 // A central projection from the eye onto the plane at unit distance along
 // the sight line to the contour's middle (a parallel one for an eye at
@@ -128,8 +131,22 @@ class ContourGrid {
     return shown && nearest <= tolerance;
   }
 
-  const PictureMap& Map() const { return map_; }
-  double Cell() const { return cell_; }
+  // True when no contour segment, shown or hidden, comes within `reach`
+  // of the piece from a to b in the picture: the quick answer for the many
+  // pieces away from the contour. False also when the test cannot tell.
+  bool Far(const Vector3d& a, const Vector3d& b, double reach) const {
+    PicturePoint p, q;
+    double depth = 0.0;
+    if (!map_.Map(a, p.x, p.y, depth) || !map_.Map(b, q.x, q.y, depth)) return false;
+    const PicturePoint middle{(p.x + q.x) / 2, (p.y + q.y) / 2};
+    const double around = reach + std::hypot(q.x - p.x, q.y - p.y) / 2;
+    if (around > cell_) return false;
+    bool near = false;
+    grid_.ForEachAround(CellOf(middle.x, middle.y, cell_), [&](int32_t i) {
+      if (!near && DistanceToSegment(middle, ends_[2 * i], ends_[2 * i + 1]) <= around) near = true;
+    });
+    return !near;
+  }
 
  private:
   const PictureMap& map_;
@@ -189,6 +206,10 @@ void MeanOutlineEdge(const PictureMap& map, const ObjNetz& net, double& picture,
 void KeepUncovered(const EdgePiece& piece, double tolerance, const ContourGrid& grid,
                    Stack<EdgePiece>& kept) {
   const Vector3d along = piece.end - piece.start;
+  if (grid.Far(piece.start, piece.end, tolerance * kEndReach)) {
+    kept.Push(piece);
+    return;
+  }
   const auto at = [&](double step) { return piece.start + along * (step / kSteps); };
   bool endsNear[kSteps + 1];
   for (int32_t i = 0; i <= kSteps; ++i) endsNear[i] = grid.Covered(at(i), tolerance * kEndReach);
@@ -235,7 +256,7 @@ bool DropCoveredOutlines(ObjNetz& net, const SmoothContour& contour, const Point
   double cell = 0.0, worldEdge = 0.0;
   MeanOutlineEdge(map, net, cell, worldEdge);
   if (!(cell > 0.0)) return true;
-  const ContourGrid grid(map, contour, cell, kHiddenReach * worldEdge);
+  const ContourGrid grid(map, contour, kGridCell * cell, kHiddenReach * worldEdge);
   for (int32_t i = 0; i < net.nodes.Count() && MemoryErrorFlag::Test() == 0; ++i) {
     MeshNode& node = net.nodes[i];
     for (int32_t k = 0; k < node.vertexCount; ++k) {

@@ -137,16 +137,16 @@ bool OrderFragments(const BSPPolyObj& object, Stack<int32_t>& order, Stack<int32
 }
 
 // Appends the polygons at the welded vertices of `outline` that `polygons`
-// does not hold yet.
+// does not hold yet: those whose mark is not `face` yet.
 void AddPolygonsAround(const HostPolygonOutline& outline, const CornerNormals& normals,
-                       Stack<int32_t>& polygons) {
+                       int32_t face, Stack<int32_t>& marks, Stack<int32_t>& polygons) {
   for (int32_t k = 0; k < outline.cornerCount; ++k) {
     const int32_t vertex = normals.vertexOf[outline.pointIndices[k]];
     for (int32_t i = normals.ringStart[vertex]; i < normals.ringStart[vertex + 1]; ++i) {
       const int32_t polygon = normals.ringPolygons[i];
-      bool seen = false;
-      for (int32_t j = 0; j < polygons.Count() && !seen; ++j) seen = polygons[j] == polygon;
-      if (!seen) polygons.Push(polygon);
+      if (marks[polygon] == face) continue;
+      marks[polygon] = face;
+      polygons.Push(polygon);
     }
   }
 }
@@ -154,18 +154,20 @@ void AddPolygonsAround(const HostPolygonOutline& outline, const CornerNormals& n
 // The visible fragments of the polygons within two vertex rings of the
 // polygon whose outline is given: its neighbours through a vertex, and
 // theirs.
-void RingFragments(const BSPPolyObj& object, const HostPolygonOutline& outline,
+void RingFragments(const BSPPolyObj& object, int32_t face, const HostPolygonOutline& outline,
                    const CornerNormals& normals, const Stack<int32_t>& order,
-                   const Stack<int32_t>& start, Stack<int32_t>& polygons, Stack<int32_t>& ring) {
+                   const Stack<int32_t>& start, Stack<int32_t>& marks, Stack<int32_t>& polygons,
+                   Stack<int32_t>& ring) {
   polygons.Clear();
   ring.Clear();
-  AddPolygonsAround(outline, normals, polygons);
+  AddPolygonsAround(outline, normals, face, marks, polygons);
   HostPolygonOutline around;
   int32_t from = 0;
   for (int32_t ring = 1; ring < kRings; ++ring) {
     const int32_t to = polygons.Count();
     for (int32_t i = from; i < to; ++i)
-      if (ReadHostPolygon(object, polygons[i], around)) AddPolygonsAround(around, normals, polygons);
+      if (ReadHostPolygon(object, polygons[i], around))
+        AddPolygonsAround(around, normals, face, marks, polygons);
     from = to;
   }
   for (int32_t i = 0; i < polygons.Count(); ++i)
@@ -182,7 +184,9 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
   if (!OrderFragments(object, order, start)) return false;
 
   HostPolygonOutline outline;
-  Stack<int32_t> ringPolygons, ring;
+  Stack<int32_t> ringPolygons, ring, marks;
+  if (marks.SetCount(polygons) != 0) return false;
+  for (int32_t w = 0; w < polygons; ++w) marks[w] = -1;
   for (int32_t w = 0; w < polygons; ++w) {
     if (!ReadHostPolygon(object, w, outline)) continue;
     Corner3 corners[4];
@@ -192,10 +196,13 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
       corners[k] = Corner3{vertex, position,
                            Dot(normals.normals[w * 4 + k], SightDirection(eye, position))};
     }
+    bool ringFound = false;
     for (int32_t t = 0; t < outline.cornerCount - 2; ++t) {  // a quadrangle: two triangles
       EdgeSegment segment;
       if (!TriangleSegment(corners[0], corners[t + 1], corners[t + 2], segment)) continue;
-      RingFragments(object, outline, normals, order, start, ringPolygons, ring);
+      if (!ringFound)
+        RingFragments(object, w, outline, normals, order, start, marks, ringPolygons, ring);
+      ringFound = true;
       AddVisiblePieces(segment, object.fragments, ring, eye, out);
     }
     if (MemoryErrorFlag::Test() != 0) return false;

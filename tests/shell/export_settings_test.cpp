@@ -38,6 +38,7 @@ TEST_F(ExportSettingsTest, NewRecordHoldsTheDefaults) {
   EXPECT_FLOAT_EQ(s.lines.creaseAngle * 180.0f / 3.14159265f, 60.0f);
   EXPECT_EQ(s.lines.lineWidth, 0);
   EXPECT_FALSE(s.lines.skipCoplanarEdges);
+  EXPECT_FALSE(s.lines.smoothContours);
   EXPECT_FLOAT_EQ(s.lines.lineBrightness, 1.0f);
   EXPECT_TRUE(s.fileName.Empty());
   EXPECT_TRUE(s.moreFiles.Empty());
@@ -87,6 +88,7 @@ TEST_F(ExportSettingsTest, SettingsSurviveARoundTripThroughTheActiveDocument) {
   saved.lines.creaseAngle = 0.5f;
   saved.lines.lineWidth = 3;
   saved.lines.skipCoplanarEdges = 1;
+  saved.lines.smoothContours = true;
   saved.lines.lineColour = Colour{1.0f, 0.5f, 0.0f};
   saved.lines.lineBrightness = 0.5f;
   saved.plotter = PlotterOptions{true, 1.5, 0.25};
@@ -110,6 +112,7 @@ TEST_F(ExportSettingsTest, SettingsSurviveARoundTripThroughTheActiveDocument) {
   EXPECT_FLOAT_EQ(loaded.lines.creaseAngle, 0.5f);
   EXPECT_EQ(loaded.lines.lineWidth, 3);
   EXPECT_TRUE(loaded.lines.skipCoplanarEdges);
+  EXPECT_TRUE(loaded.lines.smoothContours);
   EXPECT_FLOAT_EQ(loaded.lines.lineColour.g, 0.5f);
   EXPECT_FLOAT_EQ(loaded.lines.lineBrightness, 0.5f);
   EXPECT_EQ(loaded.lines.linePageColour.r, 127) << "the packed colour is derived on load";
