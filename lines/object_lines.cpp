@@ -7,6 +7,7 @@
 #include "host/api/vexmark_ids.h"
 #include "lines/colour_group.h"
 #include "lines/contour_cover.h"
+#include "lines/contour_loops.h"
 #include "lines/edge_emitters.h"
 #include "lines/obj_netz.h"
 #include "lines/smooth_contours.h"
@@ -150,6 +151,8 @@ bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& 
   object.fragments.Clear();
   if (MemoryErrorFlag::Test() != 0 || ExportCancelled(job)) return false;
   if (smooth && !DropCoveredOutlines(net, contour, *eye)) return false;
+  // The noise loops covered the mesh's own noise above; neither is drawn.
+  if (smooth && !DropNoiseLoops(contour.segments)) return false;
 
   ObjectDrawing drawing(object, net, elements, job);
   if (!drawing.DrawStyle(object.options->drawingStyle)) return false;
