@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "app/progress_display.h"
 #include "app/standard_output.h"
 #include "app/scene_setup.h"
+#include "app/stage_timings.h"
 #include "app/studio/studio_server.h"
 #include "host/api/vexmark_ids.h"
 #include "host/memory_reserve.h"
@@ -468,7 +470,11 @@ void SaveScene(ExportRun& run) {
 // Runs one export through the module; returns the exit status.
 int RunExport(const app::Options& options) {
   ExportRun run(options);
+  const auto importStart = std::chrono::steady_clock::now();
   if (!LoadScene(run)) return Fail(run.status, run.error);
+  const int64_t importMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - importStart)
+                                         .count();
   // From here on, Ctrl-C, SIGTERM and SIGHUP leave no temporary file behind.
   InterruptWatcher interrupts;
   if (!PrepareExport(run) || !StartModule(run)) return Fail(run.status, run.error);
@@ -476,6 +482,7 @@ int RunExport(const app::Options& options) {
   RunExportCommand(run, interrupts);
   SaveScene(run);
   run.module->End();
+  if (options.timings) std::cerr << app::StageTimingLines(importMilliseconds, host::StageTimes());
   if (run.status != kExitWritten) return Fail(run.status, run.error);
   return run.status;
 }

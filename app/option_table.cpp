@@ -321,6 +321,20 @@ std::vector<OptionEntry> LineOptions() {
                    "`smooth` the contour of the smooth surface the vertex normals describe "
                    "(computed from the welded mesh, split at the crease angle), for dense "
                    "scans"},
+      {.name = "--hidden",
+       .kind = ValueKind::kChoice,
+       .valueName = "off|dashed|grey",
+       .choices = {{"off", kHiddenLinesOff},
+                   {"dashed", kHiddenLinesDashed},
+                   {"grey", kHiddenLinesGrey}},
+       .field = &Options::hiddenLines,
+       .gadget = kGadgetHiddenLines,
+       .help = "hidden edges: left out, dashed or grey",
+       .markdown = "the edges that hidden surfaces cover (with back faces, as `--style edges` "
+                   "draws them with `--back-faces keep`): `off`, the default, leaves them out; "
+                   "`dashed` draws them dashed, and `grey` in a lighter shade of the line "
+                   "colour, in a layer of their own (`hidden`) in the `visible`, `lines` and "
+                   "`filled` styles"},
       {.name = "--line-color",
        .kind = ValueKind::kText,
        .valueName = "#RRGGBB",
@@ -410,9 +424,10 @@ std::vector<OptionEntry> SceneOptions() {
        .parse = ReadTag,
        .help = "set an export tag on an object and its children;\n"
                "keys: outline, crease, angle, width, flat, contours,\n"
-               "color, brightness",
+               "hidden, color, brightness",
        .markdown = "export tag on an object and everything below it (keys `outline`, `crease`, "
-                   "`angle`, `width`, `flat`, `contours` (`mesh` or `smooth`), `color`, `brightness`)"},
+                   "`angle`, `width`, `flat`, `contours` (`mesh` or `smooth`), `hidden`, "
+                   "`color`, `brightness`)"},
       {.name = "--save-scene",
        .kind = ValueKind::kFile,
        .valueName = "FILE",
@@ -523,7 +538,8 @@ std::vector<OptionEntry> ProgramOptions() {
        .field = &Options::threads,
        .help = "threads for the export's parallel work, 1 to " + maxThreads +
                "\n(default: VEXMARK_THREADS, else every hardware thread)",
-       .markdown = "threads for the visible-fragment pass, 1 to " + maxThreads +
+       .markdown = "threads for the capture, the visible-fragment pass and the lines, 1 to " +
+                   maxThreads +
                    " (default: the `VEXMARK_THREADS` variable, else every hardware thread); the "
                    "drawing is the same for any number"},
       {.name = "--max-triangles",
@@ -554,6 +570,15 @@ std::vector<OptionEntry> ProgramOptions() {
        .help = "no progress display",
        .markdown = "no progress display, no list of written files, and the importer's warnings "
                    "counted in one line"},
+      {.name = "--timings",
+       .field = &Options::timings,
+       .help = "after the export, one line a stage on stderr:\n"
+               "vexmark: timing: STAGE SECONDS s",
+       .markdown = "after the export, one line a stage on stderr with its wall time, "
+                   "`vexmark: timing: STAGE SECONDS s`, the seconds to three places: `import`, "
+                   "then `capture`, `occlusion pass`, `visible fragments`, `lines`, `drawing` "
+                   "and `output`, each added up over the frames (a stage that did not run has no "
+                   "line)"},
       {.name = "--help", .alias = "-h", .field = &Options::help, .markdownRow = Row::kHidden},
       {.name = "--version",
        .field = &Options::version,

@@ -29,6 +29,7 @@ struct Options {
   std::optional<int32_t> backFaces;
   std::optional<int32_t> contours;
   std::optional<bool> outline, crease, flatEdges;
+  std::optional<int32_t> hiddenLines;  // kHiddenLinesOff, ...Dashed or ...Grey
   std::optional<double> creaseAngle;  // degrees
   std::optional<int32_t> lineWidth;
   std::optional<std::vector<double>> lineColour;  // r, g, b in 0..1
@@ -53,6 +54,7 @@ struct Options {
   std::optional<int64_t> maxTriangles;  // scenes that expand to more are refused; unset: default
   bool yes = false;
   bool quiet = false;
+  bool timings = false;  // each stage's wall time on stderr after the export
   bool help = false;
   bool version = false;
   bool markdownOptions = false;  // print the README's option table (for the developers)

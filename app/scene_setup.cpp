@@ -34,6 +34,14 @@ std::string Names(const host::Scene& scene, int32_t type) {
   return names.empty() ? "none" : names;
 }
 
+// The hidden-line mode that --tag hidden=VALUE names; 0 for none.
+int32_t HiddenLinesMode(const std::string& value) {
+  if (value == "off") return kHiddenLinesOff;
+  if (value == "dashed") return kHiddenLinesDashed;
+  if (value == "grey") return kHiddenLinesGrey;
+  return 0;
+}
+
 // Fills the tag dialog from key=value pairs and confirms it, as a user would.
 bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& error) {
   for (const auto& [key, value] : request.values) {
@@ -51,6 +59,8 @@ bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& err
     else if (key == "contours" && (value == "mesh" || value == "smooth"))
       applied = host::UserChoose(d, kTagGadgetContours,
                                  value == "smooth" ? kContoursSmooth : kContoursMesh);
+    else if (key == "hidden" && HiddenLinesMode(value) != 0)
+      applied = host::UserChoose(d, kTagGadgetHiddenLines, HiddenLinesMode(value));
     else if (key == "angle" && isNumber)
       applied = host::UserSetReal(d, kTagGadgetCreaseAngle, number);
     else if (key == "width" && isNumber && number >= 0 && number <= 20 &&
@@ -77,7 +87,8 @@ bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& err
     }
     if (!applied) {
       error = "--tag " + request.object + ": cannot set " + key + "=" + value +
-              " (keys: outline, crease, angle, width, flat, contours, color, brightness)";
+              " (keys: outline, crease, angle, width, flat, contours, hidden, color, "
+              "brightness)";
       host::UserClick(d, 2);
       return false;
     }

@@ -5,7 +5,8 @@
 #
 #   bench/whole_export.sh BUILD_DIR [RUNS]
 #
-# Every export is 1920 x 1080, --style visible, through the automatic camera.
+# Every export is 1920 x 1080, --style visible, through the automatic camera,
+# on every hardware thread unless the row names a thread count.
 # Scenes are generated once into BUILD_DIR/bench-scenes; the many-object
 # scenes are timed in the native format (converted from OBJ by the program). A scene whose first
 # run takes longer than 20 s is run only once.
@@ -20,8 +21,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$scenes"
 
-# name | kind | count | goal
+# name | kind | count | goal | further options
 rows=(
+  "subdivided head, 93k|head|93000|0.36 s (1.5 x Line Art)"
+  "scanned figure, 202k, 1 thread|scan|202000|0.8 s, 150 MB|--threads 1"
+  "scanned figure, 202k, 2 threads|scan|202000|0.7 x 1 thread|--threads 2"
+  "four scanned figures, 1M|scans|1000000|5 s, 1 GB"
   "smooth torus, 93k|torus|93000|0.25 s"
   "smooth torus, 202k|torus|202000|0.5 s, 100 MB"
   "1,000-triangle spheres, 1M|spheres|1000000|3 s, 600 MB"
@@ -38,7 +43,8 @@ rows=(
 echo "| scene | triangles | wall s (median) | CPU s | peak MB | bytes per triangle | goal |"
 echo "|---|---|---|---|---|---|---|"
 for row in "${rows[@]}"; do
-  IFS='|' read -r name kind count goal <<<"$row"
+  IFS='|' read -r name kind count goal options <<<"$row"
+  read -r -a further <<<"${options:-}"
   suffix=ply
   [ "$kind" = objects ] && suffix=obj
   [ "$kind" = objects-vxm ] && suffix=vxm
@@ -58,6 +64,7 @@ for row in "${rows[@]}"; do
   for ((i = 0; i < runs; ++i)); do
     /usr/bin/time -f "%e %U %S %M" -o "$out/time" \
       "$program" "$scene" --size 1920x1080 --style visible -o "$out/drawing.ai" -q --yes \
+      ${further[@]+"${further[@]}"} \
       >/dev/null 2>"$out/stderr" || { echo "export of $scene failed:" >&2; cat "$out/stderr" >&2; exit 1; }
     results+=("$(tail -n 1 "$out/time")")
     wall=$(cut -d' ' -f1 <<<"${results[-1]}")

@@ -69,6 +69,10 @@ struct BSPPolyObj {
   Stack<BspPolygon> fragments;  // visible fragments after the passes
   Stack<BspPolygon*> polygons;  // captured polygons, owned
   Stack<Point> points;          // host points in world space
+  // With hidden lines on (lineStyle.hiddenLines): every drawn edge in view,
+  // those of faces turned away included, as the edges style draws them;
+  // shared edges come once from each face.
+  Stack<EdgePiece> allEdges;
   double boundsMin[3] = {kBoundsUnset, kBoundsUnset, kBoundsUnset};
   double boundsMax[3] = {-kBoundsUnset, -kBoundsUnset, -kBoundsUnset};
   bool boundsValid = false;

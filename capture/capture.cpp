@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "capture/object_edge_planes.h"
+#include "core/parallel_ranges.h"
 #include "host/api/vexmark_ids.h"
 
 namespace {
@@ -109,13 +110,28 @@ bool MakeHostPolygon(BSPPolyObj& object, const BspView& view, const Stack<Plane>
   return true;
 }
 
-// Keeps a polygon that faces the viewer, taking over its edges; one that
-// faces away is turned and kept when the object keeps back faces, dropped
-// otherwise. A polygon whose record cannot be allocated sets the
+// A face turned away that the object drops still has edges that its
+// hidden lines draw: those in view go to `edges`.
+void KeepDroppedEdges(const BSPPolyObj& object, const BspView& view, const BspPolygon& polygon,
+                      Stack<EdgePiece>& edges) {
+  if (object.lineStyle.hiddenLines == kHiddenLinesOff) return;
+  BspPolygon inView;
+  if (Clip(view, polygon, inView, kCameraPlane) == 0) return;
+  AppendDrawnEdges(inView, edges);
+}
+
+// Keeps a polygon that faces the viewer in `kept`, taking over its edges;
+// one that faces away is turned and kept when the object keeps back faces,
+// dropped otherwise, its edges in view kept in `dropped` for the hidden
+// lines. A polygon whose record cannot be allocated sets the
 // memory-error flag: the drawing would lack it.
-void StoreIfVisible(BSPPolyObj& object, const BspView& view, BspPolygon& polygon) {
+void StoreIfVisible(const BSPPolyObj& object, const BspView& view, BspPolygon& polygon,
+                    Stack<BspPolygon*>& kept, Stack<EdgePiece>& dropped) {
   if (!FacesViewer(polygon, view.eye)) {
-    if (object.options->backFaces != kBackFacesKeep) return;
+    if (object.options->backFaces != kBackFacesKeep) {
+      KeepDroppedEdges(object, view, polygon, dropped);
+      return;
+    }
     Flip(polygon);
   }
   BspPolygon* stored = HostNew<BspPolygon>(std::move(polygon));
@@ -123,8 +139,39 @@ void StoreIfVisible(BSPPolyObj& object, const BspView& view, BspPolygon& polygon
     MemoryErrorFlag::Set();
     return;
   }
-  object.polygons.Push(stored);
+  kept.Push(stored);
   if (MemoryErrorFlag::Test() != 0) HostDelete(stored);
+}
+
+// Step 2 of BuildPolygons for host polygons begin..end-1, kept in `kept`;
+// the edges in view of dropped back faces go to `dropped`.
+// False when cancelled.
+bool BuildPolygonRange(BSPPolyObj& object, const BspView& view, QuadrangleSplitter splitter,
+                       const Stack<Plane>& faces, int32_t begin, int32_t end, ExportJob& job,
+                       Stack<BspPolygon*>& kept, Stack<EdgePiece>& dropped) {
+  const MeshInput& mesh = object.mesh;
+  for (int32_t w = begin; w < end; ++w) {
+    if (w % kProgressInterval == 0) ReportProgressAgain(job);
+    if (w % kCancelPollInterval == 0 && ExportCancelled(job)) return false;
+    if (MemoryErrorFlag::Test() != 0) break;
+    if (!IsUsable(object, mesh.polygons[w])) continue;
+    BspPolygon polygon;
+    if (!MakeHostPolygon(object, view, faces, w, polygon)) break;
+    if (!InsideFrustum(view, polygon)) continue;
+    if (polygon.edges.Count() == 4 && splitter != nullptr) {
+      const QuadrangleSplitRequest request{&object,       &view,           &polygon,     w,
+                                           mesh.polygons, mesh.neighbours, faces.Items()};
+      BspPolygon first;
+      BspPolygon second;
+      if (splitter(request, first, second)) {
+        StoreIfVisible(object, view, first, kept, dropped);
+        StoreIfVisible(object, view, second, kept, dropped);
+        continue;
+      }
+    }
+    StoreIfVisible(object, view, polygon, kept, dropped);
+  }
+  return true;
 }
 
 }  // namespace
@@ -160,6 +207,9 @@ bool CaptureWorldPoints(BSPPolyObj& object) {
 //    when wholly outside the frustum; a quadrangle offered to the splitter;
 //    kept when facing the viewer (or turned, when back faces are kept).
 // 3. Edge planes of all stored polygons.
+// Steps 1 and 2 run on consecutive ranges of the host polygons on the
+// host's threads; the ranges' polygons are joined in range order, so the
+// object's list is the same for any number of threads.
 void BuildPolygons(BSPPolyObj& object, const BspView& view, QuadrangleSplitter splitter,
                    ExportJob& job) {
   const MeshInput& mesh = object.mesh;
@@ -170,31 +220,42 @@ void BuildPolygons(BSPPolyObj& object, const BspView& view, QuadrangleSplitter s
     return;
   }
   if (mesh.neighbours == nullptr) ReportNoMemory(kPolyObjSource, PolyObjReportLine::kNeighbours);
-  for (int32_t w = 0; w < mesh.polygonCount; ++w) {
-    if (IsUsable(object, mesh.polygons[w])) faces[w] = FacePlane(object, mesh.polygons[w]);
-  }
+  auto facePlanes = [&](int32_t, int32_t begin, int32_t end, ExportJob&) {
+    for (int32_t w = begin; w < end; ++w) {
+      if (IsUsable(object, mesh.polygons[w])) faces[w] = FacePlane(object, mesh.polygons[w]);
+    }
+    return true;
+  };
+  RunRanges(mesh.polygonCount, job, facePlanes);
 
-  for (int32_t w = 0; w < mesh.polygonCount; ++w) {
-    if (w % kProgressInterval == 0) ReportProgressAgain(job);
-    if (w % kCancelPollInterval == 0 && ExportCancelled(job)) break;
-    if (MemoryErrorFlag::Test() != 0) break;
-    if (!IsUsable(object, mesh.polygons[w])) continue;
-    BspPolygon polygon;
-    if (!MakeHostPolygon(object, view, faces, w, polygon)) break;
-    if (!InsideFrustum(view, polygon)) continue;
-    if (polygon.edges.Count() == 4 && splitter != nullptr) {
-      const QuadrangleSplitRequest request{&object,       &view,           &polygon,     w,
-                                           mesh.polygons, mesh.neighbours, faces.Items()};
-      BspPolygon first;
-      BspPolygon second;
-      if (splitter(request, first, second)) {
-        StoreIfVisible(object, view, first);
-        StoreIfVisible(object, view, second);
-        continue;
+  Stack<Stack<BspPolygon*>> kept;
+  Stack<Stack<EdgePiece>> dropped;
+  if (kept.SetCount(RangeCount(mesh.polygonCount)) != 0 ||
+      dropped.SetCount(RangeCount(mesh.polygonCount)) != 0)
+    return;
+  auto build = [&](int32_t r, int32_t begin, int32_t end, ExportJob& rangeJob) {
+    return BuildPolygonRange(object, view, splitter, faces, begin, end, rangeJob, kept[r],
+                             dropped[r]);
+  };
+  RunRanges(mesh.polygonCount, job, build);
+  // What was built stays, also when a range was cut short; after a memory
+  // failure the records are freed.
+  int32_t total = object.polygons.Count();
+  for (int32_t r = 0; r < kept.Count(); ++r) total += kept[r].Count();
+  object.polygons.Reserve(total);
+  for (int32_t r = 0; r < kept.Count(); ++r) {
+    for (int32_t i = 0; i < kept[r].Count(); ++i) {
+      if (MemoryErrorFlag::Test() == 0) {
+        object.polygons.Push(kept[r][i]);
+      } else {
+        HostDelete(kept[r][i]);
       }
     }
-    StoreIfVisible(object, view, polygon);
+  }
+  for (int32_t r = 0; r < dropped.Count() && MemoryErrorFlag::Test() == 0; ++r) {
+    object.allEdges.ReserveGrowing(object.allEdges.Count() + dropped[r].Count());
+    for (int32_t i = 0; i < dropped[r].Count(); ++i) object.allEdges.Push(dropped[r][i]);
   }
 
-  ComputeObjectEdgePlanes(object, view.eye);
+  ComputeObjectEdgePlanes(object, view.eye, &job);
 }

@@ -26,5 +26,6 @@ bool CapturePolygonsInView(CapturedScene& scene, BspView& view, Stack<BspPolygon
 // Clips the object's captured polygons, last first, to the whole frustum
 // and appends what remains to `clipped`, each piece's origin pointing at its
 // captured polygon; a polygon wholly inside appends a record without edges
-// (see OutlineOf). Stops on memory failure.
-void ClipToFrustum(const BspView& view, const BSPPolyObj& object, Stack<BspPolygon>& clipped);
+// (see OutlineOf). An object with hidden lines on also keeps the drawn
+// edges of each piece (BSPPolyObj::allEdges). Stops on memory failure.
+void ClipToFrustum(const BspView& view, BSPPolyObj& object, Stack<BspPolygon>& clipped);

@@ -4,7 +4,7 @@
 // Clips straight into the next slot of the clipped list, last polygon first.
 // A polygon wholly inside leaves a record without edges, pointing at it. The
 // list grows geometrically, as this runs once per object.
-void ClipToFrustum(const BspView& view, const BSPPolyObj& object, Stack<BspPolygon>& clipped) {
+void ClipToFrustum(const BspView& view, BSPPolyObj& object, Stack<BspPolygon>& clipped) {
   const Stack<BspPolygon*>& polygons = object.polygons;
   clipped.ReserveGrowing(clipped.Count() + polygons.Count());
   for (int32_t i = polygons.Count() - 1; i >= 0 && MemoryErrorFlag::Test() == 0; --i) {
@@ -15,5 +15,7 @@ void ClipToFrustum(const BspView& view, const BSPPolyObj& object, Stack<BspPolyg
       continue;
     }
     clipped[slot].origin = polygons[i];
+    if (object.lineStyle.hiddenLines != kHiddenLinesOff)
+      AppendDrawnEdges(OutlineOf(clipped[slot]), object.allEdges);
   }
 }

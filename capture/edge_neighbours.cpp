@@ -1,25 +1,12 @@
-// The edge-to-polygons hash table (open addressing, linear probing).
+// The edge-to-polygons table: edges in buckets by their lower point index.
 #include "capture/edge_neighbours.h"
 
 namespace {
 
 // Larger tables than this are refused rather than sized past the 32-bit
 // count of a Stack.
-constexpr int64_t kMaxSlots = int64_t{1} << 30;
-
-int64_t EdgeKey(int32_t a, int32_t b) {
-  const uint32_t low = static_cast<uint32_t>(a < b ? a : b);
-  const uint32_t high = static_cast<uint32_t>(a < b ? b : a);
-  return static_cast<int64_t>((static_cast<uint64_t>(low) << 32) | high);
-}
-
-uint64_t Mix(int64_t key) {
-  uint64_t x = static_cast<uint64_t>(key);
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdull;
-  x ^= x >> 33;
-  return x;
-}
+constexpr int64_t kMaxEntries = int64_t{1} << 30;
+constexpr uint32_t kFewestBuckets = 16;
 
 }  // namespace
 
@@ -43,34 +30,58 @@ int32_t PolygonEdgeCorners(const PolygonCorners& polygon, int32_t from[4], int32
 }
 
 bool EdgeNeighbourTable::Build(const PolygonCorners* polygons, int32_t count) {
-  slots_.Clear();
+  start_.Clear();
+  end_.Clear();
+  entries_.Clear();
   mask_ = 0;
-  int64_t wanted = 16;
-  while (wanted < int64_t{8} * count && wanted < kMaxSlots) wanted *= 2;
-  if (wanted < int64_t{8} * count) return false;
-  if (slots_.SetCount(static_cast<int32_t>(wanted)) != 0) {
-    slots_.Clear();
+  uint32_t buckets = kFewestBuckets;
+  while (buckets < static_cast<uint32_t>(count) && buckets < (uint32_t{1} << 30)) buckets *= 2;
+  if (static_cast<int64_t>(count) * 4 > kMaxEntries) return false;
+  if (start_.SetCount(static_cast<int32_t>(buckets) + 1) != 0 ||
+      end_.SetCount(static_cast<int32_t>(buckets)) != 0) {
+    start_.Clear();
+    end_.Clear();
     return false;
   }
-  mask_ = static_cast<uint64_t>(wanted - 1);
+  mask_ = buckets - 1;
 
-  for (int32_t p = 0; p < count; ++p) {
-    if (polygons[p].a == polygons[p].b) continue;
-    int32_t from[4];
-    int32_t to[4];
-    const int32_t edges = PolygonEdgeCorners(polygons[p], from, to);
-    for (int32_t e = 0; e < edges; ++e) {
-      if (from[e] == to[e]) continue;
-      const int64_t key = EdgeKey(from[e], to[e]);
-      Slot& slot = slots_[FindSlot(key)];
-      if (slot.key == -1) {
-        slot.key = key;
-        slot.first = p;
-      } else if (slot.second == -1 && slot.first != p) {
-        slot.second = p;
+  // Room for every edge of every polygon in its bucket: counted, then
+  // summed into where each bucket starts.
+  const auto eachEdge = [&](auto&& visit) {
+    for (int32_t p = 0; p < count; ++p) {
+      if (polygons[p].a == polygons[p].b) continue;
+      int32_t from[4];
+      int32_t to[4];
+      const int32_t edges = PolygonEdgeCorners(polygons[p], from, to);
+      for (int32_t e = 0; e < edges; ++e) {
+        if (from[e] == to[e]) continue;
+        visit(p, from[e] < to[e] ? from[e] : to[e], from[e] < to[e] ? to[e] : from[e]);
       }
     }
+  };
+  eachEdge([&](int32_t, int32_t low, int32_t) { ++start_[static_cast<int32_t>(BucketOf(low)) + 1]; });
+  for (uint32_t b = 0; b < buckets; ++b) {
+    start_[static_cast<int32_t>(b) + 1] += start_[static_cast<int32_t>(b)];
+    end_[static_cast<int32_t>(b)] = start_[static_cast<int32_t>(b)];
   }
+  if (entries_.SetCount(start_[static_cast<int32_t>(buckets)]) != 0) {
+    start_.Clear();
+    end_.Clear();
+    entries_.Clear();
+    mask_ = 0;
+    return false;
+  }
+
+  eachEdge([&](int32_t p, int32_t low, int32_t high) {
+    const int32_t b = static_cast<int32_t>(BucketOf(low));
+    for (int32_t i = start_[b]; i < end_[b]; ++i) {
+      Entry& entry = entries_[i];
+      if (entry.low != low || entry.high != high) continue;
+      if (entry.second == -1 && entry.first != p) entry.second = p;
+      return;
+    }
+    entries_[end_[b]++] = Entry{low, high, p, -1};
+  });
   return true;
 }
 
@@ -78,20 +89,16 @@ void EdgeNeighbourTable::PolygonsAtEdge(int32_t a, int32_t b, int32_t& first,
                                         int32_t& second) const {
   first = -1;
   second = -1;
-  if (slots_.Empty()) return;
-  const Slot& slot = slots_[FindSlot(EdgeKey(a, b))];
-  if (slot.key == -1) return;
-  first = slot.first;
-  second = slot.second;
-}
-
-// The slot holding the key, or the empty slot where it would go. The table
-// is at most half full, so probing always ends.
-int32_t EdgeNeighbourTable::FindSlot(int64_t key) const {
-  uint64_t index = Mix(key) & mask_;
-  while (true) {
-    const Slot& slot = slots_[static_cast<int32_t>(index)];
-    if (slot.key == key || slot.key == -1) return static_cast<int32_t>(index);
-    index = (index + 1) & mask_;
+  if (end_.Empty()) return;
+  const int32_t low = a < b ? a : b;
+  const int32_t high = a < b ? b : a;
+  const int32_t bucket = static_cast<int32_t>(BucketOf(low));
+  for (int32_t i = start_[bucket]; i < end_[bucket]; ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.low == low && entry.high == high) {
+      first = entry.first;
+      second = entry.second;
+      return;
+    }
   }
 }

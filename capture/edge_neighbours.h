@@ -31,9 +31,16 @@ int32_t PolygonAcross(const PolygonNeighbours& neighbours, int32_t polygon, int3
 // edge count.
 int32_t PolygonEdgeCorners(const PolygonCorners& polygon, int32_t from[4], int32_t to[4]);
 
-// A hash table from an unordered pair of point indices to the first two
-// polygons that have that edge. Polygons whose first two indices are equal
-// are left out.
+// A table from an unordered pair of point indices to the first two
+// polygons (in list order) that have that edge. Polygons whose first two
+// indices are equal are left out.
+//
+// Each edge is filed under its lower point index, in a bucket of its own
+// for every index below the bucket count (about one per polygon); higher
+// indices share buckets. A bucket's edges lie side by side, and a mesh's
+// polygons mostly name nearby points one after the other, so building and
+// asking walk the memory nearly in order. The table takes about 16 bytes per
+// polygon edge.
 class EdgeNeighbourTable final : public PolygonNeighbours {
  public:
   // False when the table could not be allocated (the memory-error flag is
@@ -42,13 +49,17 @@ class EdgeNeighbourTable final : public PolygonNeighbours {
   void PolygonsAtEdge(int32_t a, int32_t b, int32_t& first, int32_t& second) const override;
 
  private:
-  struct Slot {
-    int64_t key = -1;  // -1: empty
+  struct Entry {
+    int32_t low = 0;  // the edge's lower and higher point index
+    int32_t high = 0;
     int32_t first = -1;
     int32_t second = -1;
   };
-  int32_t FindSlot(int64_t key) const;
+  uint32_t BucketOf(int32_t low) const { return static_cast<uint32_t>(low) & mask_; }
 
-  Stack<Slot> slots_;
-  uint64_t mask_ = 0;
+  // Bucket b's edges are entries_[start_[b]] up to entries_[end_[b]].
+  Stack<int32_t> start_;
+  Stack<int32_t> end_;
+  Stack<Entry> entries_;
+  uint32_t mask_ = 0;
 };

@@ -42,3 +42,9 @@ bool NextListedFile(const String& list, int32_t& from, String& name) {
   }
   return false;
 }
+
+int32_t ValidHiddenLines(int32_t mode) {
+  const bool known =
+      mode == kHiddenLinesOff || mode == kHiddenLinesDashed || mode == kHiddenLinesGrey;
+  return known ? mode : kHiddenLinesOff;
+}

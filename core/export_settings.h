@@ -29,6 +29,7 @@ struct LineStyle {
   int32_t lineWidth = 0;                    // whole points, 0 to 20
   bool skipCoplanarEdges = false;           // edges between nearly coplanar faces are not drawn
   bool smoothContours = false;  // the outline of the smooth surface the vertex normals describe
+  int32_t hiddenLines = kHiddenLinesOff;    // kHiddenLinesOff, kHiddenLinesDashed or kHiddenLinesGrey
   Colour lineColour;
   float lineBrightness = 1.0f;
   Colour lineColourScaled;               // lineColour x lineBrightness
@@ -83,6 +84,9 @@ bool NextListedFile(const String& list, int32_t& from, String& name);
 // on; moves `from` past it. False at the end of the list or at anything
 // that is not a whole number from 0.
 bool NextListedFrame(const String& list, int32_t& from, int32_t& frame);
+// The hidden-line mode `mode` when it is one, else kHiddenLinesOff: a stored
+// or tagged value is taken only when it names a mode.
+int32_t ValidHiddenLines(int32_t mode);
 // Clamps a typed line width into 0..20.
 int32_t ClampLineWidth(int32_t width);
 // Drawn line widths are counted in twentieths of a point.

@@ -69,12 +69,25 @@ int32_t WritePath(const EpsPage& page, HostFileWriter* file, const EpsPath& path
   return 1;
 }
 
+namespace {
+
+// The dash pattern operator of the group: none, or dash and gap in points.
+String DashLine(const PathPaint& element) {
+  double dash = 0.0;
+  double gap = 0.0;
+  DashOf(element, dash, gap);
+  if (dash <= 0.0) return String("[] 0 d");
+  return String("[") + FormatCoordinate(dash) + " " + FormatCoordinate(gap) + "] 0 d";
+}
+
+}  // namespace
+
 int32_t WritePathGroup(const EpsPage& page, HostFileWriter* file, const Stack<EpsPath>& paths,
                        const PathPaint& element) {
   if (!AnyPoints(paths)) return 1;
   WriteLine(file, "*u", true);
   WriteLine(file, "0 XR", true);
-  WriteLine(file, "[] 0 d", true);
+  WriteLine(file, DashLine(element), true);
   if (Fills(element.kind)) WriteFillColour(page, file, element.colour);
   if (Strokes(element.kind)) {
     WriteStrokeColour(page, file, element.lineColour);

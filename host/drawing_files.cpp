@@ -3,6 +3,7 @@
 #include "host/drawing_files.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -50,9 +51,12 @@ int32_t FileWriteDrawing(HostFile* f, int32_t format, const HostDrawing* drawing
 
 std::string DrawingNumber(double value) {
   if (!std::isfinite(value)) value = 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  std::string number = text;
+  // Three decimals, rounded as printf's "%.3f" rounds (to_chars promises
+  // the same digits), without printf's cost: a drawing has millions.
+  char text[400];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+  std::string number(text, end.ptr);
   number.erase(number.find_last_not_of('0') + 1);
   if (number.back() == '.') number.pop_back();
   return number == "-0" ? "0" : number;

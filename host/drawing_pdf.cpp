@@ -79,7 +79,12 @@ std::string Content(const HostDrawing& drawing, const std::vector<std::string>& 
     c += "/OC " + LayerResource(layer) + " BDC\n";
     if (fills) c += Colour(part.fill, "rg");
     if (strokes) c += Colour(part.stroke, "RG") + DrawingNumber(part.lineWidth) + " w\n";
-    c += paths + (fills ? (strokes ? "B\n" : "f\n") : "S\n") + "EMC\n";
+    // A dashed part sets its pattern and clears it again for the parts after it.
+    const bool dashed = strokes && part.dash > 0;
+    if (dashed) c += "[" + DrawingNumber(part.dash) + " " + DrawingNumber(part.gap) + "] 0 d\n";
+    c += paths + (fills ? (strokes ? "B\n" : "f\n") : "S\n");
+    if (dashed) c += "[] 0 d\n";
+    c += "EMC\n";
   }
   return c;
 }

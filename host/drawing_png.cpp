@@ -38,6 +38,8 @@ void PaintPart(cairo_t* cr, const HostDrawingPart& part, double pixelsPerPoint) 
     SetColour(cr, part.stroke);
     // The thinnest line is one pixel wide.
     cairo_set_line_width(cr, part.lineWidth > 0 ? part.lineWidth : 1.0 / pixelsPerPoint);
+    const double dashes[2] = {part.dash, part.gap};
+    cairo_set_dash(cr, dashes, part.dash > 0 ? 2 : 0, 0.0);
     cairo_stroke_preserve(cr);
   }
   cairo_new_path(cr);

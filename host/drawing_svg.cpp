@@ -45,6 +45,9 @@ std::string PathElement(const HostDrawingPart& part) {
     element += part.lineWidth > 0
                    ? " stroke-width=\"" + DrawingNumber(part.lineWidth) + "\""
                    : std::string(" stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"");
+    if (part.dash > 0)
+      element += " stroke-dasharray=\"" + DrawingNumber(part.dash) + " " +
+                 DrawingNumber(part.gap) + "\"";
   }
   return element + "/>\n";
 }

@@ -98,6 +98,16 @@ void SetStatusListener(std::function<void(const StatusState&)> listener);
 void UseManualClock(bool manual);
 void AdvanceManualClock(int32_t ms);
 
+// The stage times the module reported (stageTime) since the last reset,
+// each stage's milliseconds added up, in the order of first report.
+struct StageTime {
+  std::string stage;
+  int64_t milliseconds = 0;
+};
+std::vector<StageTime> StageTimes();
+// Forgets the stage times (ResetForTest does too).
+void ResetStageTimes();
+
 // ---------------------------------------------------------------- events
 
 struct SpecialEvent {

@@ -1,6 +1,7 @@
-// The status bar (text, percentage bar or spinner), the mouse pointer and the
-// millisecond timer. Modules update the status from their conversion thread,
-// so the state is behind a mutex; the listener is told of every change.
+// The status bar (text, percentage bar or spinner), the mouse pointer, the
+// millisecond timer and the stage times measured with it. Modules update the
+// status from their conversion thread, so the state is behind a mutex; the
+// listener is told of every change.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,9 @@ std::function<void(const StatusState&)> gListener;
 const std::chrono::steady_clock::time_point gProcessStart = std::chrono::steady_clock::now();
 std::atomic<bool> gManualClock{false};
 std::atomic<int64_t> gManualMs{0};
+
+std::mutex gStageMutex;  // guards the stage times
+std::vector<StageTime> gStageTimes;
 
 // Applies a change and tells the listener while still holding the lock, so
 // that the listener sees the changes in order; it must not call back in here.
@@ -69,6 +73,18 @@ int32_t TimerMs() {
   return static_cast<int32_t>(ms);  // wraps after 24 days, like a host's tick counter
 }
 
+void StageTimeEntry(const char* stage, int32_t milliseconds) {
+  if (stage == nullptr || *stage == '\0') return;
+  std::lock_guard<std::mutex> lock(gStageMutex);
+  for (StageTime& known : gStageTimes) {
+    if (known.stage == stage) {
+      known.milliseconds += std::max(milliseconds, 0);
+      return;
+    }
+  }
+  gStageTimes.push_back(StageTime{stage, std::max(milliseconds, 0)});
+}
+
 }  // namespace
 
 StatusState GetStatus() {
@@ -91,6 +107,16 @@ void AdvanceManualClock(int32_t ms) {
   gManualMs += ms;
 }
 
+std::vector<StageTime> StageTimes() {
+  std::lock_guard<std::mutex> lock(gStageMutex);
+  return gStageTimes;
+}
+
+void ResetStageTimes() {
+  std::lock_guard<std::mutex> lock(gStageMutex);
+  gStageTimes.clear();
+}
+
 void FillStatusEntries(HostApi& table) {
   table.statusText = &StatusText;
   table.statusPercent = &StatusPercent;
@@ -98,6 +124,7 @@ void FillStatusEntries(HostApi& table) {
   table.statusClear = &StatusClear;
   table.setPointer = &SetPointer;
   table.timerMs = &TimerMs;
+  table.stageTime = &StageTimeEntry;
 }
 
 void ResetStatus() {
@@ -107,6 +134,7 @@ void ResetStatus() {
     gListener = nullptr;
   }
   UseManualClock(false);
+  ResetStageTimes();
 }
 
 }  // namespace host

@@ -34,6 +34,15 @@ bool IsCrease(uint32_t kind) {
 bool IsFilled(uint32_t kind) {
   return (kind & kFillKind) != 0;
 }
+bool IsIntersection(uint32_t kind) {
+  return kind == kIntersectionKind;
+}
+bool IsHidden(uint32_t kind) {
+  return (kind & kHiddenKind) != 0;
+}
+bool IsSeenEdge(uint32_t kind) {
+  return kind == kSeenEdgeKind;
+}
 
 // One pass of a style over the polygons of the selected elements, with its
 // progress band.
@@ -157,6 +166,96 @@ class DrawingBuilder {
   ProgressBand band_;
 };
 
+// Every stretch of intersection line in the page plane, once: a crossing of
+// two faces comes from both of them.
+SegmentPoolPlain AllIntersections(const Stack<LineGroup>& elements) {
+  SegmentPoolPlain crossings;
+  crossings.cancel = 0;
+  crossings.tolerance = kMergeTolerance;
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    if (!IsIntersection(elements[e].kind)) continue;
+    for (int32_t p = 0; p < elements[e].polygons.Count(); ++p) {
+      const Stack<EdgeSegment> flat = Flattened(elements[e].polygons[p].segments);
+      for (int32_t i = 0; i < flat.Count(); ++i) crossings.segments.Push(ToSegmentPlain(flat[i]));
+    }
+  }
+  if (MemoryErrorFlag::Test() == 0) resolve(crossings);
+  return crossings;
+}
+
+// The intersection lines, drawn last: each stretch once, and none that a
+// line of `drawn` already draws. They take little time, so the passes
+// before them keep their shares of the progress band.
+bool DrawIntersections(Stack<LineGroup>& elements, SegmentPoolPlain& drawn, DrawingBuilder& out,
+                       ProgressBand band) {
+  SegmentPoolPlain merge;
+  merge.cancel = 0;
+  merge.tolerance = kMergeTolerance;
+  return RunPass(elements, StylePass(elements, IsIntersection, band, out.Job()),
+                 [&](const LineGroup& element, EpsPolygon& polygon) {
+                   ResolveInPlace(merge, polygon);
+                   subtract(drawn, polygon.segments);
+                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                     drawn.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                 });
+}
+
+// A pool of lines already drawn, for DrawIntersections to leave out.
+SegmentPoolPlain DrawnLines() {
+  SegmentPoolPlain drawn;
+  drawn.cancel = 1;
+  drawn.tolerance = kMergeTolerance;
+  return drawn;
+}
+
+// Every stroked segment of the drawing so far and every visible piece of a
+// drawn edge (kind 256), in the page plane: what hidden lines leave out.
+SegmentPoolPlain SeenLines(const Stack<LineGroup>& elements, const Drawing& drawing) {
+  SegmentPoolPlain seen = DrawnLines();
+  for (int32_t k = 0; k < drawing.parts.Count(); ++k) {
+    if ((drawing.parts[k].paint.kind & kLineKinds) == 0) continue;
+    const Stack<EpsPath>& paths = drawing.parts[k].paths;
+    for (int32_t p = 0; p < paths.Count(); ++p) {
+      const Stack<Vector3d>& points = paths[p].points;
+      for (int32_t i = 1; i < points.Count(); ++i) {
+        const Vector3d a{points[i - 1].x, points[i - 1].y, 0.0};
+        const Vector3d b{points[i].x, points[i].y, 0.0};
+        seen.segments.Push(MakeSegmentPlain(a, b));
+      }
+    }
+  }
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    if (!IsSeenEdge(elements[e].kind)) continue;
+    for (int32_t p = 0; p < elements[e].polygons.Count(); ++p) {
+      const Stack<EdgeSegment> flat = Flattened(elements[e].polygons[p].segments);
+      for (int32_t i = 0; i < flat.Count(); ++i) seen.segments.Push(ToSegmentPlain(flat[i]));
+    }
+  }
+  return seen;
+}
+
+// The hidden lines, drawn after everything else: each object's drawn edges
+// in view without every stretch that a visible line or a visible piece of a
+// drawn edge covers on the page, each stretch once.
+bool DrawHiddenLines(Stack<LineGroup>& elements, Drawing& drawing, DrawingBuilder& out) {
+  bool any = false;
+  for (int32_t e = 0; e < elements.Count() && !any; ++e) any = IsHidden(elements[e].kind);
+  if (!any) return true;
+  SegmentPoolPlain seen = SeenLines(elements, drawing);
+  SegmentPoolPlain merge;
+  merge.cancel = 0;
+  merge.tolerance = kMergeTolerance;
+  return RunPass(elements, StylePass(elements, IsHidden, out.Band(100, 100), out.Job()),
+                 [&](const LineGroup& element, EpsPolygon& polygon) {
+                   ResolveInPlace(merge, polygon);
+                   subtract(seen, polygon.segments);
+                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                     seen.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                 });
+}
+
 bool DrawOutlines(Stack<LineGroup>& elements, DrawingBuilder& out) {
   return RunPass(elements, StylePass(elements, IsDrawnEdge, out.Band(0, 100), out.Job()),
                  [&](const LineGroup& element, const EpsPolygon& polygon) {
@@ -164,28 +263,33 @@ bool DrawOutlines(Stack<LineGroup>& elements, DrawingBuilder& out) {
                  });
 }
 
+// The edge lines and creases leave the crossings of surfaces to the
+// intersection lines drawn on top of them.
 bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
   KeyedPoolSet written;
   SegmentPoolPlain pool;
   pool.cancel = 0;
   pool.tolerance = kMergeTolerance;
   pool.job = out.Job();
+  const SegmentPoolPlain crossings = AllIntersections(elements);
 
-  const bool goOn = RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(0, 48), out.Job()),
-                            [&](const LineGroup& element, EpsPolygon& polygon) {
-                              ResolveInPlace(pool, polygon);
-                              rememberSegments(written, polygon.object, polygon.segments);
-                              out.AddLines(element, polygon.segments, kLineTolerance,
-                                           polygon.objectName);
-                            });
-  if (!goOn) return false;
-
-  return RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 100), out.Job()),
-                 [&](const LineGroup& element, const EpsPolygon& polygon) {
-                   Stack<EdgeSegment> creases = Flattened(polygon.segments);
-                   forgetRemembered(written, polygon.object, creases);
-                   out.AddLines(element, creases, kLineTolerance, polygon.objectName);
-                 });
+  bool goOn = RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(0, 48), out.Job()),
+                      [&](const LineGroup& element, EpsPolygon& polygon) {
+                        ResolveInPlace(pool, polygon);
+                        subtract(crossings, polygon.segments);
+                        rememberSegments(written, polygon.object, polygon.segments);
+                        out.AddLines(element, polygon.segments, kLineTolerance,
+                                     polygon.objectName);
+                      });
+  goOn = goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 100), out.Job()),
+                         [&](const LineGroup& element, const EpsPolygon& polygon) {
+                           Stack<EdgeSegment> creases = Flattened(polygon.segments);
+                           forgetRemembered(written, polygon.object, creases);
+                           subtract(crossings, creases);
+                           out.AddLines(element, creases, kLineTolerance, polygon.objectName);
+                         });
+  SegmentPoolPlain drawn = DrawnLines();
+  return goOn && DrawIntersections(elements, drawn, out, out.Band(100, 100));
 }
 
 bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
@@ -201,10 +305,19 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
   // running the other way as a stray edge against the outline's turn.
   SegmentPoolPlain regions = pool;
   regions.oppositeOnly = true;
+  // A stroked region outline that runs along a crossing of surfaces draws
+  // it; the intersection lines leave that out. The rest of the lines leave
+  // every crossing to the intersection lines.
+  const SegmentPoolPlain crossings = AllIntersections(elements);
+  SegmentPoolPlain stroked = DrawnLines();
   bool goOn = RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
                       [&](const LineGroup& element, EpsPolygon& polygon) {
                         ResolveInPlace(regions, polygon);
                         rememberSegments(written, polygon.object, polygon.segments);
+                        if (!crossings.segments.Empty() && (element.kind & kLineKinds) != 0) {
+                          for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                            stroked.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                        }
                         out.AddRegion(element, polygon.segments, kRegionTolerance,
                                       polygon.objectName);
                       });
@@ -221,12 +334,14 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                          [&](const LineGroup&, EpsPolygon& polygon) {
                            ResolveInPlace(merge, polygon);
                            forgetRemembered(written, polygon.object, polygon.segments);
+                           subtract(crossings, polygon.segments);
                            rememberSegments(written, polygon.object, polygon.segments);
                          });
   goOn = goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 80), out.Job()),
                          [&](const LineGroup&, EpsPolygon& polygon) {
                            ResolveInPlace(pool, polygon);
                            forgetRemembered(written, polygon.object, polygon.segments);
+                           subtract(crossings, polygon.segments);
                          });
   if (!goOn) return false;
 
@@ -247,10 +362,21 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
     if (MemoryErrorFlag::Test() != 0) return false;
     out.AddLines(element, gathered, kLineTolerance);
   }
-  return true;
+  return DrawIntersections(elements, stroked, out, out.Band(100, 100));
 }
 
 }  // namespace
+
+void DashOf(const PathPaint& paint, double& dash, double& gap) {
+  constexpr double kThinnestForDashes = 0.5;
+  dash = 0.0;
+  gap = 0.0;
+  if ((paint.kind & kDashedKind) == 0) return;
+  const double width =
+      paint.lineWidth > 1 ? paint.lineWidth / double{kTwentiethsPerPoint} : kThinnestForDashes;
+  dash = 12.0 * width;
+  gap = 3.0 * width;
+}
 
 PathPaint PaintOf(const LineGroup& group) {
   PathPaint paint;
@@ -267,9 +393,14 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
   bool complete = true;
   switch (style) {
     case kStyleAllEdges:
-    case kStyleVisibleEdges:
       complete = DrawOutlines(elements, out);
       break;
+    case kStyleVisibleEdges: {
+      SegmentPoolPlain drawn = DrawnLines();
+      complete = DrawOutlines(elements, out) &&
+                 DrawIntersections(elements, drawn, out, out.Band(100, 100));
+      break;
+    }
     case kStyleEdgeLines:
       complete = DrawEdgeLines(elements, out);
       break;
@@ -279,5 +410,6 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
     default:
       break;
   }
+  if (complete && style != kStyleAllEdges) complete = DrawHiddenLines(elements, drawing, out);
   return complete && MemoryErrorFlag::Test() == 0 && !ExportCancelled(job);
 }

@@ -42,6 +42,11 @@ struct Drawing {
 // The paint of a line group.
 PathPaint PaintOf(const LineGroup& group);
 
+// The dash and gap lengths in points of a dashed paint (kDashedKind), in the
+// proportions of the dashed line of ISO 128 (12 and 3 line widths; the
+// thinnest line counts as half a point wide); both 0 for a solid line.
+void DashOf(const PathPaint& paint, double& dash, double& gap);
+
 // Fills `drawing.parts` from the projected line groups in the way of `style`
 // (10034 to 10037; any other value draws nothing):
 //  - 10034, 10035: every polygon of the drawn-edge groups (kind 2) as its own
@@ -55,6 +60,13 @@ PathPaint PaintOf(const LineGroup& group);
 //    area); then the region edges (kind 16, merged as in 10036) and
 //    creases (kind 8) that no region outline of the same object covers, one
 //    compound path per group.
+// Styles 10035 to 10037 end with the intersection lines (kind 32), each
+// stretch once, merged over all objects; in 10036 and 10037 the region edges
+// and creases leave those stretches to them, and in 10037 they leave out
+// what a stroked region outline draws.
+// Last come the hidden lines (kind 64, dashed with 128): each stretch once,
+// none on a stroked line of the drawing or on a visible piece of a drawn
+// edge (kind 256, never painted).
 // Segments are compared in the page plane; the groups' segments are resolved
 // in place. Progress fills `band`. False when a stop request or a memory
 // failure cut the drawing short.

@@ -152,6 +152,10 @@ void emitInnerPieces(const MeshNode& node, Stack<EdgeSegment>& out) {
   AppendSelected(node.innerPieces, kAnyPiece, out);
 }
 
+void emitIntersectionEdges(const MeshNode& node, Stack<EdgeSegment>& out) {
+  AppendSelected(node.innerPieces, EdgeIntersection, out);
+}
+
 namespace {
 
 // Along an edge to a mutual neighbour of the same colour only what the

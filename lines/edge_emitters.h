@@ -3,6 +3,8 @@
 //  - emitDrawnEdges: the pieces flagged EdgeDrawn, shared edges once;
 //  - emitCreaseEdges: the pieces flagged EdgeCrease, shared edges once;
 //  - emitInnerPieces: the surviving cuts inside the polygon;
+//  - emitIntersectionEdges: those of them where the polygon passes behind
+//    another polygon's face, the lines where two surfaces cross;
 //  - emitRegionEdges: the cuts and every edge piece, except where a
 //    neighbour of the same colour shows the same stretch;
 //  - emitFillEdges: the same for the outline of a filled region, where in
@@ -26,6 +28,7 @@
 void emitDrawnEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitInnerPieces(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitCreaseEdges(const MeshNode& node, Stack<EdgeSegment>& out);
+void emitIntersectionEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitRegionEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitFillEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 

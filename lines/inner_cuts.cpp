@@ -140,6 +140,9 @@ class CutJoiner {
       const int32_t j = candidates_[k];
       if (j == i || cuts_[j].joined) continue;
       const CutPiece& q = cuts_[j];
+      // A crossing of two surfaces stays its own line where it runs on
+      // into a cut of another kind.
+      if (((q.flags ^ cuts_[i].flags) & EdgeIntersection) != 0) continue;
       if (atItsEnd) {
         if (q.freeEnd && SameWithin(q.end, point, kCutTolerance) && ContinuesStraight(q, cuts_[i]))
           return j;

@@ -2,6 +2,8 @@
 // in which the styles first occur.
 #include "lines/line_group.h"
 
+#include <utility>
+
 namespace {
 
 bool StyleMatches(const LineGroup& group, const LineGroupStyle& style) {
@@ -18,6 +20,32 @@ int32_t FindGroup(const Stack<LineGroup>& elements, const LineGroupStyle& style)
 }
 
 }  // namespace
+
+bool TakeGroups(Stack<LineGroup>& elements, Stack<LineGroup>& more) {
+  // Styles are unique within a list and groups follow their first use, so
+  // the groups of `more` in order, each with its polygons in order, meet the
+  // groups of `elements` as the single additions would have.
+  for (int32_t g = 0; g < more.Count() && MemoryErrorFlag::Test() == 0; ++g) {
+    LineGroup& group = more[g];
+    const LineGroupStyle style{static_cast<int32_t>(group.kind), group.colour, group.lineColour,
+                               group.lineWidth, group.object, nullptr};
+    const int32_t found = FindGroup(elements, style);
+    if (found < 0) {
+      elements.Push(LineGroup());
+      if (MemoryErrorFlag::Test() != 0) break;
+      elements[elements.Count() - 1] = std::move(group);
+      continue;
+    }
+    Stack<EpsPolygon>& polygons = elements[found].polygons;
+    polygons.ReserveGrowing(polygons.Count() + group.polygons.Count());
+    for (int32_t p = 0; p < group.polygons.Count() && MemoryErrorFlag::Test() == 0; ++p) {
+      polygons.Push(EpsPolygon());
+      if (MemoryErrorFlag::Test() == 0) polygons[polygons.Count() - 1] = std::move(group.polygons[p]);
+    }
+  }
+  more.Clear();
+  return MemoryErrorFlag::Test() == 0;
+}
 
 bool AddPolygon(Stack<LineGroup>& elements, const Stack<EdgeSegment>& segments,
                 const LineGroupStyle& style) {

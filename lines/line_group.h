@@ -24,7 +24,15 @@ constexpr uint32_t kDrawnEdgeKind = 2;
 constexpr uint32_t kRegionEdgeKind = 4;
 constexpr uint32_t kCreaseKind = 8;
 constexpr uint32_t kInnerEdgeKind = 16;
-constexpr uint32_t kLineKinds = kDrawnEdgeKind | kRegionEdgeKind | kCreaseKind | kInnerEdgeKind;
+constexpr uint32_t kIntersectionKind = 32;  // where two surfaces pass through each other
+constexpr uint32_t kHiddenKind = 64;        // edges that hidden surfaces cover
+constexpr uint32_t kLineKinds = kDrawnEdgeKind | kRegionEdgeKind | kCreaseKind |
+                                kInnerEdgeKind | kIntersectionKind | kHiddenKind;
+// A stroke modifier: the lines are dashed (hidden lines).
+constexpr uint32_t kDashedKind = 128;
+// Never painted: the visible pieces of an object's drawn edges, which its
+// hidden lines leave out.
+constexpr uint32_t kSeenEdgeKind = 256;
 
 // The paint style of one segment list.
 struct LineGroupStyle {
@@ -64,3 +72,9 @@ struct EpsPath {
 // or as a new group. An empty list changes nothing. False when memory ran out.
 bool AddPolygon(Stack<LineGroup>& elements, const Stack<EdgeSegment>& segments,
                 const LineGroupStyle& style);
+
+// Moves every polygon of `more` (an element list of its own, filled by
+// AddPolygon) into `elements`, group by group: the result is the one that
+// adding its polygons to `elements` in the first place would have given.
+// `more` is left empty. False when memory ran out.
+bool TakeGroups(Stack<LineGroup>& elements, Stack<LineGroup>& more);

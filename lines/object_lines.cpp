@@ -4,6 +4,7 @@
 #include "lines/object_lines.h"
 
 #include "core/export_settings.h"
+#include "core/parallel_ranges.h"
 #include "host/api/vexmark_ids.h"
 #include "lines/colour_group.h"
 #include "lines/contour_cover.h"
@@ -48,10 +49,11 @@ class ObjectDrawing {
  private:
   bool DrawVisibleEdges() {
     HandOverAll(emitDrawnEdges, kDrawnEdgeKind);
-    if (!object_.lineStyle.outlineLines) return true;
-    if (Interrupted()) return false;
-    HandOverAll(emitInnerPieces, kInnerEdgeKind);
-    return true;
+    if (object_.lineStyle.outlineLines) {
+      if (Interrupted()) return false;
+      HandOverAll(emitInnerPieces, kInnerEdgeKind);
+    }
+    return DrawIntersections();
   }
 
   bool DrawEdgeLines() {
@@ -77,20 +79,68 @@ class ObjectDrawing {
     return DrawCreases();
   }
 
-  // The crease stage that ends styles 10036 and 10037.
+  // The crease stage of styles 10036 and 10037, then the intersections.
   bool DrawCreases() {
-    if (!object_.lineStyle.creaseLines) return true;
+    if (object_.lineStyle.creaseLines) {
+      if (Interrupted()) return false;
+      HandOverAll(emitCreaseEdges, kCreaseKind);
+    }
+    return DrawIntersections();
+  }
+
+  // The lines where the object's faces pass through other faces, drawn in
+  // every style that removes hidden surfaces; then the hidden lines.
+  bool DrawIntersections() {
     if (Interrupted()) return false;
-    HandOverAll(emitCreaseEdges, kCreaseKind);
-    return true;
+    HandOverAll(emitIntersectionEdges, kIntersectionKind);
+    return DrawHiddenLines();
+  }
+
+  // With hidden lines on: the visible pieces of the drawn edges, which the
+  // drawing leaves out of them, and every drawn edge in view, dashed or in
+  // a lighter shade.
+  bool DrawHiddenLines() {
+    const int32_t mode = object_.lineStyle.hiddenLines;
+    if (mode == kHiddenLinesOff) return true;
+    if (Interrupted()) return false;
+    HandOverAll(emitDrawnEdges, kSeenEdgeKind);
+    Stack<EdgeSegment> edges;
+    const Stack<EdgePiece>& all = object_.allEdges;
+    for (int32_t i = 0; i < all.Count(); ++i) edges.Push(EdgeSegment{all[i].start, all[i].end});
+    LineGroupStyle style = ObjectLineStyle(object_, kHiddenKind, kOpaqueWhite);
+    if (mode == kHiddenLinesDashed) style.kind |= kDashedKind;
+    if (mode == kHiddenLinesGrey) style.lineColour = LighterShade(style.lineColour);
+    if (MemoryErrorFlag::Test() != 0) return false;
+    return AddPolygon(elements_, edges, style);
   }
 
   // The emitter's segments of all nodes, in node order, as one white list.
+  // Consecutive ranges of nodes emit on the host's threads into lists of
+  // their own, joined in range order.
   void HandOverAll(NodeEmitter emit, int32_t kind) {
+    const int32_t nodes = net_.nodes.Count();
+    Stack<Stack<EdgeSegment>> emitted;
+    if (emitted.SetCount(RangeCount(nodes)) != 0) return;
+    auto emitRange = [&](int32_t r, int32_t begin, int32_t end, ExportJob& job) {
+      for (int32_t i = begin; i < end && MemoryErrorFlag::Test() == 0; ++i) {
+        if (i % kNodesPerProgress == 0) ReportProgressAgain(job);
+        emit(net_.nodes[i], emitted[r]);
+      }
+      return true;
+    };
+    if (!RunRanges(nodes, job_, emitRange)) return;
+    if (emitted.Count() == 1) {
+      HandOver(emitted[0], kind, kOpaqueWhite);
+      return;
+    }
+    int32_t total = 0;
+    for (int32_t r = 0; r < emitted.Count(); ++r) total += emitted[r].Count();
     Stack<EdgeSegment> segments;
-    for (int32_t i = 0; i < net_.nodes.Count() && MemoryErrorFlag::Test() == 0; ++i) {
-      if (i % kNodesPerProgress == 0) ReportProgressAgain(job_);
-      emit(net_.nodes[i], segments);
+    segments.Reserve(total);
+    for (int32_t r = 0; r < emitted.Count(); ++r) {
+      for (int32_t i = 0; i < emitted[r].Count() && MemoryErrorFlag::Test() == 0; ++i) {
+        segments.Push(emitted[r][i]);
+      }
     }
     HandOver(segments, kind, kOpaqueWhite);
   }
@@ -110,6 +160,12 @@ class ObjectDrawing {
 };
 
 }  // namespace
+
+PageColour LighterShade(PageColour colour) {
+  // Black lines give a mid grey that still prints.
+  const auto lighter = [](uint8_t c) { return static_cast<uint8_t>(c + (255 - c) * 3 / 5); };
+  return PageColour{lighter(colour.r), lighter(colour.g), lighter(colour.b), colour.a};
+}
 
 LineGroupStyle ObjectLineStyle(const BSPPolyObj& object, int32_t kind, PageColour colour) {
   LineGroupStyle style;

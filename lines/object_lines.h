@@ -11,6 +11,9 @@
 //          filled region, its edges with outlines on, and    16,
 //          the region edges again; with creases on, the      4,
 //          crease edges (white)                              8
+//   10035 to 10037 end with the intersection lines (white)   32
+//          and, with hidden lines on, the visible pieces of   256 (never painted),
+//          the drawn edges and every drawn edge in view       64, + 128 dashed
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,10 @@
 // as region lines in place of the mesh outline it covers (contour_cover.h).
 bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job,
                      const Point* eye = nullptr);
+
+// The colour of hidden lines drawn grey: `colour` three fifths of the way
+// to white.
+PageColour LighterShade(PageColour colour);
 
 // The paint style of the object's lines of `kind` with fill colour `colour`:
 // the object's line colour, its line width in twentieths of a point (1, the

@@ -1,6 +1,7 @@
 // Gathering the fragment edges by host polygon and cancelling inner cuts.
 #include "lines/visible_pieces.h"
 
+#include "core/parallel_ranges.h"
 #include "lines/host_polygon.h"
 #include "lines/inner_cuts.h"
 
@@ -40,17 +41,25 @@ bool CollectVisiblePieces(const Stack<BspPolygon>& fragments, int32_t polygonCou
   return true;
 }
 
+// Each polygon's pieces are its own, so consecutive ranges of polygons run
+// on the host's threads.
 bool CancelAllInnerCuts(const BSPPolyObj& object, PiecesByPolygon& pieces, ExportJob* job) {
-  for (int32_t polygon = 0; polygon < pieces.Count(); ++polygon) {
-    if (polygon % kPolygonsPerProgress == 0) {
-      ReportProgressAgain(job);
-      if (ExportCancelled(job)) return false;
+  auto cancel = [&](int32_t, int32_t begin, int32_t end, ExportJob& rangeJob) {
+    // A caller without a job has no progress display and is never stopped.
+    ExportJob* progress = job != nullptr ? &rangeJob : nullptr;
+    for (int32_t polygon = begin; polygon < end; ++polygon) {
+      if (polygon % kPolygonsPerProgress == 0) {
+        ReportProgressAgain(progress);
+        if (ExportCancelled(progress)) return false;
+      }
+      if (pieces[polygon].Empty()) continue;
+      HostPolygonOutline outline;
+      if (!ReadHostPolygon(object, polygon, outline)) continue;
+      cancelInnerCuts(pieces[polygon], outline.corners, outline.cornerCount, progress);
+      if (MemoryErrorFlag::Test() != 0) return false;
     }
-    if (pieces[polygon].Empty()) continue;
-    HostPolygonOutline outline;
-    if (!ReadHostPolygon(object, polygon, outline)) continue;
-    cancelInnerCuts(pieces[polygon], outline.corners, outline.cornerCount, job);
-    if (MemoryErrorFlag::Test() != 0) return false;
-  }
-  return true;
+    return true;
+  };
+  ExportJob alone;
+  return RunRanges(pieces.Count(), job != nullptr ? *job : alone, cancel);
 }

@@ -24,8 +24,8 @@ using PiecesByPolygon = Stack<Stack<EdgePiece>>;
 bool CollectVisiblePieces(const Stack<BspPolygon>& fragments, int32_t polygonCount,
                           PiecesByPolygon& pieces);
 
-// Cancels the inner cuts of every host polygon that has pieces. Refreshes
-// the progress display and makes the stop test of `job` every 1000 host
-// polygons. False when stopped or on memory failure.
+// Cancels the inner cuts of every host polygon that has pieces, on the
+// host's threads. Refreshes the progress display and makes the stop test of
+// `job` every 1000 host polygons. False when stopped or on memory failure.
 bool CancelAllInnerCuts(const BSPPolyObj& object, PiecesByPolygon& pieces,
                         ExportJob* job);

@@ -83,6 +83,7 @@ class HostDescription {
     // Widths 0 and 1 are the thinnest line, as in the EPS body.
     part.lineWidth = paint.lineWidth > 1 ? paint.lineWidth / double{kTwentiethsPerPoint} : 0.0;
     part.layer = LayerOf(paint);
+    DashOf(paint, part.dash, part.gap);
   }
 
   HostDrawing description_{};
@@ -139,6 +140,8 @@ int32_t HostFormatOf(const String& fileName) {
 
 const char* LayerOf(const PathPaint& paint) {
   if ((paint.kind & kFillKind) != 0) return "fills";
+  if ((paint.kind & kHiddenKind) != 0) return "hidden";
+  if ((paint.kind & kIntersectionKind) != 0) return "intersections";
   if ((paint.kind & kCreaseKind) != 0) return "creases";
   if ((paint.kind & (kRegionEdgeKind | kInnerEdgeKind)) != 0) return "region-lines";
   return "edges";

@@ -27,13 +27,21 @@ bool Finite(const Vector3d& p) {
   return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Hidden lines keep a pen of their own, dashed ones apart from grey ones.
+uint32_t HiddenPaint(const PathPaint& paint) {
+  return (paint.kind & kHiddenKind) != 0 ? paint.kind & (kHiddenKind | kDashedKind) : 0;
+}
+
 int32_t PenOf(const PathPaint& paint, Stack<PlotterPen>& pens) {
   for (int32_t i = 0; i < pens.Count(); ++i) {
-    if (pens[i].width == paint.lineWidth && pens[i].colour == paint.lineColour) return i;
+    if (pens[i].width == paint.lineWidth && pens[i].colour == paint.lineColour &&
+        pens[i].hidden == HiddenPaint(paint))
+      return i;
   }
   PlotterPen pen;
   pen.colour = paint.lineColour;
   pen.width = paint.lineWidth;
+  pen.hidden = HiddenPaint(paint);
   pens.Push(pen);
   return pens.Count() - 1;
 }

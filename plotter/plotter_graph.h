@@ -18,6 +18,7 @@
 struct PlotterPen {
   PageColour colour;
   int32_t width = 0;  // twentieths of a point, as PathPaint::lineWidth
+  uint32_t hidden = 0;  // kHiddenKind, with kDashedKind when dashed; 0 for visible lines
 };
 
 // A piece of line between two vertices; u < v.

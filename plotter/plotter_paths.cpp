@@ -97,7 +97,7 @@ void AddPenPart(const PlotterGraph& graph, const PlotterPen& pen, const Stack<in
                 Stack<DrawingPart>& parts) {
   if (strokes.Empty()) return;
   DrawingPart part;
-  part.paint.kind = kDrawnEdgeKind;
+  part.paint.kind = pen.hidden != 0 ? pen.hidden : kDrawnEdgeKind;
   part.paint.colour = pen.colour;
   part.paint.lineColour = pen.colour;
   part.paint.lineWidth = pen.width;

@@ -165,3 +165,11 @@ void Flip(BspPolygon& polygon) {
   polygon.corners = polygon.IsTriangle() ? PolygonCorners{c.a, c.c, c.b, c.b}
                                          : PolygonCorners{c.a, c.d, c.c, c.b};
 }
+
+void AppendDrawnEdges(const BspPolygon& polygon, Stack<EdgePiece>& out) {
+  for (int32_t i = 0; i < polygon.edges.Count() && MemoryErrorFlag::Test() == 0; ++i) {
+    const BspEdge& edge = polygon.edges[i];
+    if ((edge.flags & EdgeDrawn) != 0)
+      out.Push(EdgePiece{AsVector(edge.start), AsVector(edge.end), edge.flags});
+  }
+}

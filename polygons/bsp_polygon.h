@@ -110,6 +110,9 @@ bool MakePolygon(BspPolygon& polygon, const BspEdge* edges, int32_t count, BSPPo
 const BspPolygon& OutlineOf(const BspPolygon& record);
 bool TakeEdgesOfOrigin(BspPolygon& record);
 
+// Appends the polygon's edges flagged EdgeDrawn to `out`, as pieces.
+void AppendDrawnEdges(const BspPolygon& polygon, Stack<EdgePiece>& out);
+
 // Centroid and radius from the edge start points.
 void ComputeShape(BspPolygon& polygon);
 // The plane fit of the edge start points (see FitPlane).

@@ -13,6 +13,8 @@ enum EdgeFlag : uint32_t {
   EdgeOutline = 0x04,        // no neighbour, or the two faces differ in facing
   EdgeInnerBoundary = 0x08,  // made along a cut
   EdgeDrawn = 0x10,          // drawn in the edge styles
+  EdgeIntersection = 0x20,   // made where the polygon passes behind another polygon's face:
+                             // the line where the two surfaces cross
 };
 
 // A visible piece of a fragment edge, from start to end, in world space.

@@ -98,6 +98,7 @@ struct PieceBuilder {
   const Plane& cut;
   const Point& eye;
   CutPlaneMode mode;
+  uint32_t closingFlags;
   int32_t side;
   int32_t deferredClosings[kMaxDeferredClosings];
   int32_t deferredCount = 0;
@@ -106,7 +107,7 @@ struct PieceBuilder {
     BspEdge closing;
     closing.start = from;
     closing.end = to;
-    closing.flags = EdgeInnerBoundary;
+    closing.flags = closingFlags;
     // The cut plane is the plane through the eye and the closing edge when
     // it is a beam or frustum plane; orient it to keep the piece behind it.
     if (mode == kCutPlaneIsCutPlane) closing.edgePlane = side < 0 ? cut : Negated(cut);
@@ -188,7 +189,8 @@ bool ClosedHeadToTail(const BspPolygon& polygon) {
 }  // namespace
 
 PolygonSide Split(const BspPolygon& polygon, const Plane& plane, BspPolygon& back,
-                  BspPolygon& front, const Point& eye, CutPlaneMode mode, double epsilon) {
+                  BspPolygon& front, const Point& eye, CutPlaneMode mode, double epsilon,
+                  uint32_t closingFlags) {
   const EndDistances distances(polygon, plane);
   bool ahead = false;
   bool behind = false;
@@ -208,8 +210,8 @@ PolygonSide Split(const BspPolygon& polygon, const Plane& plane, BspPolygon& bac
     return kSideFront;
   }
 
-  PieceBuilder backBuilder{back, plane, eye, mode, -1, {}, 0};
-  PieceBuilder frontBuilder{front, plane, eye, mode, 1, {}, 0};
+  PieceBuilder backBuilder{back, plane, eye, mode, closingFlags, -1, {}, 0};
+  PieceBuilder frontBuilder{front, plane, eye, mode, closingFlags, 1, {}, 0};
   backBuilder.Build(polygon, distances, epsilon);
   frontBuilder.Build(polygon, distances, epsilon);
   if (MemoryErrorFlag::Test() != 0) return kSideSpanning;

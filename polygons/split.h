@@ -20,14 +20,16 @@ enum CutPlaneMode : int32_t {
 //   kSideCoplanar: every corner within epsilon of the plane; nothing filled
 //
 // Each piece is closed head to tail by one closing edge along the cut,
-// flagged exactly EdgeInnerBoundary; every other edge keeps the flags and
+// flagged exactly `closingFlags` (EdgeInnerBoundary unless the caller knows
+// more about the cut); every other edge keeps the flags and
 // edge plane of the edge it came from. The pieces keep the polygon's plane
 // (not refitted), source, index, colour, origin, corners and flip state, and
 // get their own centroid, radius and bounds. A boundary that does not close
 // prints "Split error"; the split still completes. A failed allocation sets
 // the memory-error flag and leaves the pieces incomplete.
 PolygonSide Split(const BspPolygon& polygon, const Plane& plane, BspPolygon& back,
-                  BspPolygon& front, const Point& eye, CutPlaneMode mode, double epsilon);
+                  BspPolygon& front, const Point& eye, CutPlaneMode mode, double epsilon,
+                  uint32_t closingFlags = EdgeInnerBoundary);
 
 // Whether any edge has both ends within epsilon of the plane.
 bool HasEdgeOnPlane(const BspPolygon& polygon, const Plane& plane, double epsilon);

@@ -20,3 +20,6 @@ void SetMousePointer(int32_t code) {
 int32_t TimerMs() {
   return Host().timerMs();
 }
+void ReportStageTime(const char* stage, int32_t milliseconds) {
+  if (Host().stageTime != nullptr) Host().stageTime(stage, milliseconds);
+}

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "capture/capture_stage.h"
+#include "core/parallel_ranges.h"
 #include "lines/object_lines.h"
 #include "lines/page_projection.h"
 #include "output/frame_output.h"
 #include "plotter/paper_layout.h"
 #include "plotter/plotter_paths.h"
+#include "sdk/status.h"
 #include "visibility/passes.h"
 
 namespace {
@@ -46,7 +48,10 @@ int32_t BSPRenderer::Prepare(const ExportSettings& options, ExportJob& job) {
 
 void BSPRenderer::Render(BaseDocument* document, int32_t frame) {
   if (!Prepared()) return;
-  if (!CaptureDocument(document, *options_, scene, *job_)) return;
+  {
+    const StageTimer timer(kStageCapture);
+    if (!CaptureDocument(document, *options_, scene, *job_)) return;
+  }
   if (!Draw()) {
     // Not cut short, yet nothing to draw: the frame has no file, and the
     // console says which file that is.
@@ -56,6 +61,7 @@ void BSPRenderer::Render(BaseDocument* document, int32_t frame) {
     }
     return;
   }
+  const StageTimer timer(kStageOutput);
   WriteFrameFiles(drawing, *options_, frame, *job_, kFrameProgress.output);
 }
 
@@ -80,6 +86,7 @@ bool BSPRenderer::Interrupted() const {
 
 bool BSPRenderer::CaptureStage(Stack<BspPolygon>& clipped) {
   if (!Prepared()) return false;
+  const StageTimer timer(kStageCapture);
   return CapturePolygonsInView(scene, *view, clipped, *job_,
                                CaptureBands{kFrameProgress.welding, kFrameProgress.polygons});
 }
@@ -94,17 +101,31 @@ bool BSPRenderer::VisibilityStage(Stack<BspPolygon>& clipped) {
 
 bool BSPRenderer::LinesStage() {
   if (!Prepared()) return false;
+  const StageTimer timer(kStageLines);
   Stack<BSPPolyObj*>& objects = scene.objects;
-  for (int32_t i = 0; i < objects.Count(); ++i) {
-    ReportProgress(*job_, i, objects.Count(), kFrameProgress.lines);
-    drawObjectLines(*objects[i], elements, *job_, &view->eye);
-    if (Interrupted()) return false;
+  // Each object draws into a list of its own, on the host's threads; the
+  // lists join in object order, so the line groups are the same for any
+  // number of threads.
+  Stack<Stack<LineGroup>> drawn;
+  if (drawn.SetCount(objects.Count()) != 0) return false;
+  auto draw = [&](int32_t, int32_t begin, int32_t end, ExportJob& job) {
+    for (int32_t i = begin; i < end; ++i) {
+      ReportProgress(job, i, objects.Count(), kFrameProgress.lines);
+      drawObjectLines(*objects[i], drawn[i], job, &view->eye);
+      if (ExportCancelled(job) || MemoryErrorFlag::Test() != 0) return false;
+    }
+    return true;
+  };
+  if (!RunRanges(objects.Count(), *job_, draw, 1)) return false;
+  for (int32_t i = 0; i < drawn.Count(); ++i) {
+    if (!TakeGroups(elements, drawn[i])) return false;
   }
-  return true;
+  return !Interrupted();
 }
 
 bool BSPRenderer::DrawingStage() {
   if (!Prepared()) return false;
+  const StageTimer timer(kStageDrawing);
   ProjectPage(elements, view->cameraFromWorld, PageScale(*view), view->perspective, view->width,
               view->height, job_);
   drawing.width = options_->width;
@@ -114,6 +135,7 @@ bool BSPRenderer::DrawingStage() {
 
 bool BSPRenderer::PlotterStage() {
   if (!Prepared()) return false;
+  const StageTimer timer(kStageDrawing);
   // On the sheet first, so that the plotter's lengths are lengths on paper.
   LayOutOnPaper(drawing, options_->paper);
   if (options_->plotter.on) return MakePlotterPaths(drawing, options_->plotter, job_);

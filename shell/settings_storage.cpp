@@ -32,6 +32,7 @@ bool LoadSettingsFrom(const BaseDocument* doc, ExportSettings& s) {
   l.smoothContours = stored.GetInt(kSettingsContours, l.smoothContours ? kContoursSmooth
                                                                        : kContoursMesh) ==
                      kContoursSmooth;
+  l.hiddenLines = ValidHiddenLines(stored.GetInt(kSettingsHiddenLines, l.hiddenLines));
   l.lineColour = FromHostColour(stored.GetVector(kSettingsLineColour, ToHostColour(l.lineColour)));
   l.lineBrightness = static_cast<float>(stored.GetReal(kSettingsLineBrightness, l.lineBrightness));
   DeriveLineColour(l);
@@ -71,6 +72,7 @@ bool SaveSettingsTo(BaseDocument* doc, const ExportSettings& s) {
   stored.SetInt(kSettingsLineWidth, l.lineWidth);
   stored.SetBool(kSettingsSkipCoplanarEdges, l.skipCoplanarEdges);
   stored.SetInt(kSettingsContours, l.smoothContours ? kContoursSmooth : kContoursMesh);
+  stored.SetInt(kSettingsHiddenLines, l.hiddenLines);
   stored.SetVector(kSettingsLineColour, ToHostColour(l.lineColour));
   stored.SetReal(kSettingsLineBrightness, l.lineBrightness);
   stored.SetBool(kSettingsPlotter, s.plotter.on);

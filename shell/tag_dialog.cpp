@@ -17,6 +17,7 @@ bool TagDialog::InitValues() {
   SetBool(kTagGadgetFlatEdges, settings_.GetBool(kTagFlatEdges));
   SetInt(kTagGadgetContours,
          settings_.GetInt(kTagContours) == kContoursSmooth ? kContoursSmooth : kContoursMesh);
+  SetInt(kTagGadgetHiddenLines, settings_.GetInt(kTagHiddenLines, kHiddenLinesOff));
   SetColourField(kTagGadgetLineColour, settings_.GetVector(kTagLineColour),
                  settings_.GetReal(kTagLineBrightness), 1.0);
   return true;
@@ -33,6 +34,8 @@ bool TagDialog::Command(int32_t, const BaseContainer&) {
   if (GetBool(kTagGadgetFlatEdges, check)) settings_.SetBool(kTagFlatEdges, check);
   int32_t contours = 0;
   if (GetInt(kTagGadgetContours, contours)) settings_.SetInt(kTagContours, contours);
+  int32_t hidden = kHiddenLinesOff;
+  if (GetInt(kTagGadgetHiddenLines, hidden)) settings_.SetInt(kTagHiddenLines, hidden);
   HostVector colour{0, 0, 0};
   double brightness = 0.0;
   if (GetColourField(kTagGadgetLineColour, colour, brightness)) {
@@ -50,6 +53,7 @@ BaseContainer DefaultTagSettings() {
   settings.SetInt(kTagLineWidth, 0);
   settings.SetBool(kTagFlatEdges, false);
   settings.SetInt(kTagContours, kContoursMesh);
+  settings.SetInt(kTagHiddenLines, kHiddenLinesOff);
   settings.SetVector(kTagLineColour, HostVector{0, 0, 0});
   settings.SetReal(kTagLineBrightness, 1.0);
   return settings;
@@ -66,6 +70,7 @@ void WriteTagSettings(const BaseContainer& from, HostContainer* settings) {
   to.SetInt(kTagLineWidth, from.GetInt(kTagLineWidth));
   to.SetBool(kTagFlatEdges, from.GetBool(kTagFlatEdges));
   to.SetInt(kTagContours, from.GetInt(kTagContours));
+  to.SetInt(kTagHiddenLines, from.GetInt(kTagHiddenLines, kHiddenLinesOff));
   to.SetVector(kTagLineColour, from.GetVector(kTagLineColour));
   to.SetReal(kTagLineBrightness, from.GetReal(kTagLineBrightness));
 }

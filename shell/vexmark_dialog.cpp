@@ -89,6 +89,7 @@ bool VexmarkDialog::InitValues() {
   SetInt(kGadgetLineWidth, l.lineWidth, 0, kMaxLineWidth, 1);
   SetBool(kGadgetFlatEdges, l.skipCoplanarEdges);
   SetInt(kGadgetContours, l.smoothContours ? kContoursSmooth : kContoursMesh);
+  SetInt(kGadgetHiddenLines, l.hiddenLines);
   SetColourField(kGadgetLineColour, ToHostColour(l.lineColour), l.lineBrightness, 1.0);
   SetBool(kGadgetPlotter, s.plotter.on);
   SetReal(kGadgetMinStrokeLength, s.plotter.minLength, 0.0, kLengthLimit, 0.1);
@@ -312,6 +313,8 @@ void VexmarkDialog::ReadLineSettings() {
   if (GetBool(kGadgetFlatEdges, check)) l.skipCoplanarEdges = check;
   int32_t contours = 0;
   if (GetInt(kGadgetContours, contours)) l.smoothContours = contours == kContoursSmooth;
+  int32_t hidden = kHiddenLinesOff;
+  if (GetInt(kGadgetHiddenLines, hidden)) l.hiddenLines = ValidHiddenLines(hidden);
   double brightness = 1.0;
   HostVector colour = ToHostColour(l.lineColour);
   if (GetColourField(kGadgetLineColour, colour, brightness)) {

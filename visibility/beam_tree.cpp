@@ -85,10 +85,13 @@ void TestAgainstNode(const Insertion& how, BeamNode& node, BspPolygon& piece, in
       if (!how.output) RecordOcclusion(face, piece);
       return;
     case kSideSpanning: {
+      // The piece passed every beam of the node, so the cut runs across the
+      // node's face: it is where the two surfaces cross.
       BspPolygon back;
       BspPolygon front;
-      const PolygonSide cut =
-          Split(piece, face.plane, back, front, how.view.eye, kCutPlaneThroughEye, kSideEpsilon);
+      const PolygonSide cut = Split(piece, face.plane, back, front, how.view.eye,
+                                    kCutPlaneThroughEye, kSideEpsilon,
+                                    EdgeInnerBoundary | EdgeIntersection);
       if (MemoryErrorFlag::Test() != 0) return;
       if (cut == kSideFront || cut == kSideSpanning) {
         InsertIntoHandle(how, node.frontChild, front, depth);

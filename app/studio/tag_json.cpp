@@ -10,7 +10,14 @@
 namespace app::studio {
 namespace {
 
-enum class TagValue { kSwitch, kDegrees, kWhole, kColour, kFraction };
+enum class TagValue { kSwitch, kDegrees, kWhole, kColour, kFraction, kHiddenLines };
+
+// The hidden-line modes by their --tag names.
+constexpr struct {
+  const char* name;
+  int32_t mode;
+} kHiddenModes[] = {
+    {"off", kHiddenLinesOff}, {"dashed", kHiddenLinesDashed}, {"grey", kHiddenLinesGrey}};
 
 // One key of the export tag: its --tag name, where the tag keeps it and
 // how --tag spells it.
@@ -28,6 +35,7 @@ constexpr TagKeyEntry kTagKeys[] = {
     {"angle", kTagCreaseAngle, TagValue::kDegrees, 0, 90, "crease angle, degrees"},
     {"width", kTagLineWidth, TagValue::kWhole, 0, 20, "line width, points"},
     {"flat", kTagFlatEdges, TagValue::kSwitch, 0, 0, "draw edges between flat neighbours"},
+    {"hidden", kTagHiddenLines, TagValue::kHiddenLines, 0, 0, "hidden edges: off, dashed or grey"},
     {"color", kTagLineColour, TagValue::kColour, 0, 0, "line colour"},
     {"brightness", kTagLineBrightness, TagValue::kFraction, 0, 1, "line colour's brightness"},
 };
@@ -45,6 +53,12 @@ std::string ValueText(const HostContainer& data, const TagKeyEntry& entry) {
     case TagValue::kWhole: {
       const int64_t* whole = data.Find<int64_t>(entry.key);
       return std::to_string(whole != nullptr ? *whole : 0);
+    }
+    case TagValue::kHiddenLines: {
+      const int64_t* mode = data.Find<int64_t>(entry.key);
+      for (const auto& m : kHiddenModes)
+        if (mode != nullptr && *mode == m.mode) return m.name;
+      return "off";
     }
     case TagValue::kColour: {
       const HostVector* rgb = data.Find<HostVector>(entry.key);
@@ -83,13 +97,19 @@ Json TagKeysListing() {
   Json keys = Json::array();
   for (const TagKeyEntry& entry : kTagKeys) {
     const bool number = entry.value == TagValue::kDegrees || entry.value == TagValue::kFraction;
+    const bool choice = entry.value == TagValue::kHiddenLines;
     Json key = {{"name", entry.name},
                 {"kind", entry.value == TagValue::kSwitch  ? "switch"
                          : entry.value == TagValue::kWhole ? "whole"
                          : number                          ? "number"
+                         : choice                          ? "choice"
                                                            : "text"},
                 {"valueName", entry.value == TagValue::kColour ? "#RRGGBB" : ""}};
-    if (entry.value != TagValue::kSwitch && entry.value != TagValue::kColour) {
+    if (choice) {
+      Json choices = Json::array();
+      for (const auto& m : kHiddenModes) choices.push_back(m.name);
+      key["choices"] = choices;
+    } else if (entry.value != TagValue::kSwitch && entry.value != TagValue::kColour) {
       key["least"] = entry.least;
       key["most"] = entry.most;
     }

@@ -1,5 +1,5 @@
 // An object's export tag as the studio's page sees it: its keys as --tag
-// takes them (outline, crease, angle, width, flat, color, brightness), read
+// takes them (outline, crease, angle, width, flat, hidden, color, brightness), read
 // from the tag's settings and set through the module's tag dialog exactly as
 // --tag sets them (app/scene_setup.h, EditExportTag).
 #pragma once

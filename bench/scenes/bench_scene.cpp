@@ -4,6 +4,9 @@
 //   vexmark_bench_scene torus TRIANGLES OUT.ply      one bumpy torus
 //   vexmark_bench_scene spheres TRIANGLES OUT.ply    a lattice of 1000-triangle spheres
 //   vexmark_bench_scene objects COUNT OUT.obj        COUNT one-triangle objects
+//   vexmark_bench_scene scan TRIANGLES OUT.ply       a lumpy, noisy scanned figure
+//   vexmark_bench_scene scans TRIANGLES OUT.ply      four such figures side by side
+//   vexmark_bench_scene head TRIANGLES OUT.ply       a subdivided cartoon head
 //
 // Meshes go out as binary PLY (one object); separate objects as OBJ, one
 // named object per triangle.
@@ -61,7 +64,7 @@ bool WriteSeparateObjects(int32_t count, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: vexmark_bench_scene torus|spheres|objects COUNT OUT\n");
+    std::fprintf(stderr, "usage: vexmark_bench_scene torus|spheres|scan|scans|head|objects COUNT OUT\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -76,6 +79,12 @@ int main(int argc, char** argv) {
     written = WritePly(BumpyTorus(n), argv[3]);
   } else if (kind == "spheres") {
     written = WritePly(SphereLattice(n, 1000), argv[3]);
+  } else if (kind == "scan") {
+    written = WritePly(ScannedFigure(n), argv[3]);
+  } else if (kind == "scans") {
+    written = WritePly(ScannedFigure(n, 4), argv[3]);
+  } else if (kind == "head") {
+    written = WritePly(SubdividedHead(n), argv[3]);
   } else if (kind == "objects") {
     written = WriteSeparateObjects(n, argv[3]);
   } else {

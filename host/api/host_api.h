@@ -15,8 +15,9 @@ extern "C" {
 
 // The interface version this host speaks. Modules refuse hosts below 7300;
 // the host can report another version for tests (see host/runtime.h).
-// 7900 appended fileWriteDrawing; 8000 parallelThreads and parallelFor.
-constexpr int32_t kHostApiVersion = 8000;
+// 7900 appended fileWriteDrawing; 8000 parallelThreads and parallelFor; 8100
+// stageTime.
+constexpr int32_t kHostApiVersion = 8100;
 
 // Opaque host objects. The module only ever holds pointers to them.
 struct HostString;
@@ -77,6 +78,8 @@ struct HostDrawingPart {
   const HostDrawingPath* paths;
   int32_t pathCount;
   const char* object;  // the name of the scene object all its paths are of; null: none
+  double dash;         // points of each dash of a dashed line; 0: a solid line
+  double gap;          // points between two dashes
 };
 
 // The unit a format that states its page size in units states it in.
@@ -288,6 +291,12 @@ struct HostApi {
   // Returns 1 when every index ran and none asked for the end, else 0.
   // Called from inside a body, it runs its indices on that thread.
   int32_t (*parallelFor)(int32_t count, HostParallelBody body, void* context);
+
+  // Where the time goes, since version 8100: the module reports the wall
+  // time of one stage of its work ("capture", "lines", ...) in milliseconds
+  // of timerMs, once per frame and stage. The host adds up each stage's
+  // reports over the run (the program prints them for --timings).
+  void (*stageTime)(const char* stage, int32_t milliseconds);
 };
 
 }  // extern "C"

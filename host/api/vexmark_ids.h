@@ -17,6 +17,16 @@ constexpr int32_t kExportTagId = 1010814;
 // The program gathers these lines into one.
 constexpr char kNothingInViewLine[] = "Nothing in view, no file: ";
 
+// The stages of a frame whose wall times the module reports to the host
+// (stageTime), in the order they run; the program adds the scene's import
+// before them for --timings.
+constexpr char kStageCapture[] = "capture";
+constexpr char kStageOcclusionPass[] = "occlusion pass";
+constexpr char kStageVisibleFragments[] = "visible fragments";
+constexpr char kStageLines[] = "lines";
+constexpr char kStageDrawing[] = "drawing";
+constexpr char kStageOutput[] = "output";
+
 // Keys of a document's settings (data kind kDocumentSettings).
 constexpr int32_t kDocTime = 1000;       // time
 constexpr int32_t kDocFps = 1001;        // integer
@@ -62,6 +72,7 @@ enum SettingsKey : int32_t {
   kSettingsMoreFiles = 1022,        // string: further files of each frame, one name a line
   kSettingsPngDpi = 1023,           // integer: dots per inch of PNG pictures
   kSettingsContours = 1030,         // integer: kContoursMesh or kContoursSmooth
+  kSettingsHiddenLines = 1024,      // integer: kHiddenLinesOff, ...Dashed or ...Grey
 };
 
 // Drawing styles: the values of kSettingsDrawingStyle and of the style gadget.
@@ -103,6 +114,13 @@ constexpr int32_t kContoursSmooth = 10092;  // the contour of the vertex-normal 
 constexpr int32_t kBackFacesDrop = 10039;
 constexpr int32_t kBackFacesKeep = 10040;
 
+// Hidden lines: the values of kSettingsHiddenLines, kTagHiddenLines and of
+// the hidden-line gadgets. The edges that hidden surfaces cover are left out,
+// drawn dashed, or drawn in a lighter shade of the line colour.
+constexpr int32_t kHiddenLinesOff = 10068;
+constexpr int32_t kHiddenLinesDashed = 10069;
+constexpr int32_t kHiddenLinesGrey = 10070;
+
 // Keys of an export tag's settings.
 enum TagKey : int32_t {
   kTagOutline = 1000,
@@ -113,6 +131,7 @@ enum TagKey : int32_t {
   kTagLineColour = 1005,
   kTagLineBrightness = 1006,
   kTagContours = 1010,
+  kTagHiddenLines = 1007,
 };
 
 // Gadgets of the main dialog, and its layout (res/dialogs/<kMainLayout>.dlg).
@@ -143,6 +162,7 @@ enum VexmarkGadget : int32_t {
   kGadgetMoreFiles = 10065,  // further files, one name a line
   kGadgetPngDpi = 10066,
   kGadgetOnlyFrames = 10067,  // frame indexes to write, ascending, comma-separated; empty: all
+  kGadgetHiddenLines = 10071,
   kGadgetPlotterGroup = 10080,
   kGadgetPlotter = 10081,
   kGadgetMinStrokeLength = 10082,
@@ -162,7 +182,8 @@ enum TagGadget : int32_t {
   kTagGadgetLineWidth = 10055,
   kTagGadgetFlatEdges = 10056,
   kTagGadgetLineColour = 10057,
-  kTagGadgetContours = 10059,
+  kTagGadgetContours = 10093,
+  kTagGadgetHiddenLines = 10059,
 };
 
 // Entries of the module's string table (res/strings.txt).

@@ -370,3 +370,55 @@ TEST_F(ExportLinesTest, SwitchedOffObjectHidesItsUndefinedChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether any line of the file sets a dash pattern.
+bool Dashed(const WrittenDrawing& drawing) {
+  for (const std::string& line : drawing.lines)
+    if (line.size() > 6 && line[0] == '[' && line[1] != ']') return true;
+  return false;
+}
+
+}  // namespace
+
+// Hidden lines follow the export tag of the object they belong to: a square
+// half behind another draws the covered part of its edges dashed or grey
+// only when its tag asks, in every style that removes hidden surfaces.
+TEST_F(ExportLinesTest, HiddenLinesComeFromTheObjectsTag) {
+  AddSquare(*doc_);
+  HostObject& back = AddMesh(*doc_, "Back", {{0, 0, 12}, {4, 0, 12}, {4, 4, 12}, {0, 4, 12}},
+                             {{0, 1, 2, 3}}, {0.2f, 0.2f, 0.8f});
+  struct Case {
+    int32_t tagMode;  // 0: no tag
+    bool dashed;
+    bool grey;
+  };
+  const Case cases[] = {{0, false, false},
+                        {kHiddenLinesOff, false, false},
+                        {kHiddenLinesDashed, true, false},
+                        {kHiddenLinesGrey, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tagMode);
+    back.tags.clear();
+    if (c.tagMode != 0) {
+      HostContainer tag(kExportTagId);
+      tag.Set(kTagOutline, true);
+      tag.Set(kTagCrease, true);
+      tag.Set(kTagCreaseAngle, 1.0471976);
+      tag.Set(kTagLineWidth, int64_t{0});
+      tag.Set(kTagFlatEdges, false);
+      tag.Set(kTagLineColour, HostVector{0, 0, 0});
+      tag.Set(kTagLineBrightness, 1.0);
+      tag.Set(kTagHiddenLines, int64_t{c.tagMode});
+      host::AddTag(back, host::PluginTag(kExportTagId, tag));
+    }
+    for (const int32_t style : {kStyleVisibleEdges, kStyleEdgeLines, kStyleFilled}) {
+      const WrittenDrawing drawing = Export(style);
+      EXPECT_EQ(Dashed(drawing), c.dashed) << style;
+      bool grey = false;
+      for (const PaintedPath& path : drawing.paths) grey = grey || path.stroke == "0.60000 0.60000 0.60000";
+      EXPECT_EQ(grey, c.grey) << style;
+    }
+  }
+}

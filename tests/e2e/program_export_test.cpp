@@ -3,6 +3,7 @@
 // its exit status says whether every drawing was written and why not, and
 // Ctrl-C stops it, discarding the frame in progress; no signal leaves a
 // temporary file behind.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -194,22 +195,34 @@ TEST_F(ProgramExportTest, CameraOptionLooksThroughAnotherCamera) {
   EXPECT_EQ(Drawings(), (std::set<std::string>{"cameras.vxm", "near.ai", "far.ai"}));
 }
 
+// The stored settings and tags include the hidden lines: dashed for the
+// scene, grey for the tagged column.
 TEST_F(ProgramExportTest, SavedSceneExportsTheSameDrawingAgain) {
-  const ProgramRun first =
-      Run({kStillLife, "--style", "filled", "--size", "200x150", "--line-width", "2", "--tag",
-           "Column:width=5", "--save-scene", "saved.vxm", "-o", "first.ai", "-q"});
+  const ProgramRun first = Run({kStillLife, "--style", "filled", "--size", "200x150",
+                                "--line-width", "2", "--hidden", "dashed", "--tag",
+                                "Column:width=5,hidden=grey", "--save-scene", "saved.vxm", "-o",
+                                "first.ai", "-q"});
   ASSERT_EQ(first.status, 0) << first.err;
   const ProgramRun again = Run({"saved.vxm", "-o", "again.ai", "-q"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Body("again.ai"), Body("first.ai"));
-  EXPECT_EQ(ReadDrawing(folder_ / "again.ai").Widths(), (std::set<std::string>{"2 w", "5 w"}));
+  const WrittenDrawing drawing = ReadDrawing(folder_ / "again.ai");
+  EXPECT_EQ(drawing.Widths(), (std::set<std::string>{"2 w", "5 w"}));
+  const auto has = [&](const std::string& line) {
+    return std::find(drawing.lines.begin(), drawing.lines.end(), line) != drawing.lines.end();
+  };
+  EXPECT_TRUE(has("[24 6] 0 d")) << "the scene's hidden lines, dashed at width 2";
+  bool grey = false;
+  for (const PaintedPath& path : drawing.paths) grey = grey || path.stroke.rfind("0.6", 0) == 0;
+  EXPECT_TRUE(grey) << "the column's hidden lines, grey";
 }
 
 // A tag value the tag dialog cannot take is refused in one line and nothing
 // is written; a colour is six hex digits, without a sign.
 TEST_F(ProgramExportTest, TagValuesOutsideTheirKindAreRefused) {
   for (const char* tag : {"Box:color=#+0000f", "Box:color=#-00001", "Box:color=#00ff0g",
-                          "Box:width=21", "Box:angle=steep", "Box:wobble=1"}) {
+                          "Box:width=21", "Box:angle=steep", "Box:wobble=1",
+                          "Box:hidden=faint"}) {
     const ProgramRun run = Run({kStillLife, "--tag", tag, "-o", "tagged.svg", "-q"});
     EXPECT_EQ(run.status, 2) << tag;
     EXPECT_TRUE(SaysInOneLine(run, "cannot set")) << tag << ": " << run.err;
@@ -352,12 +365,18 @@ TEST_F(ProgramExportTest, InterruptsKeepWholeFramesAndLeaveNoTemporaryFile) {
       }
       ASSERT_GT(before, 0u) << "no frame was written";
       std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
-      before = frames().size();
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    for (size_t i = 0; i < c.signals.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The program is held while the frames are counted and the first signal
+    // is sent, so that the count is the one at the signal even when this
+    // test is kept waiting on a busy machine.
+    program.Signal(SIGSTOP);
+    if (c.delayMs >= 0) before = frames().size();
+    program.Signal(c.signals[0]);
+    program.Signal(SIGCONT);
+    for (size_t i = 1; i < c.signals.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
       program.Signal(c.signals[i]);
     }
     ProgramRun run;

@@ -202,8 +202,8 @@ TEST_F(ParallelTest, TheModuleWrapperWorksWithAndWithoutTheService) {
   }
 }
 
-TEST_F(ParallelTest, TheTableSpeaksVersion8000) {
-  EXPECT_EQ(kHostApiVersion, 8000);
+TEST_F(ParallelTest, TheTableHasTheParallelService) {
+  EXPECT_GE(kHostApiVersion, 8000);
   EXPECT_NE(host::Table()->parallelThreads, nullptr);
   EXPECT_NE(host::Table()->parallelFor, nullptr);
 }

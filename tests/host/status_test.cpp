@@ -1,4 +1,5 @@
-// The status display, the pointer and the millisecond timer.
+// The status display, the pointer, the millisecond timer and the stage
+// times measured with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,6 +53,35 @@ TEST_F(HostStatusTest, ManualClockStepsOnlyWhenAdvanced) {
   const int32_t elapsed = TimerMs() - start;
   EXPECT_GE(elapsed, 20);
   EXPECT_LT(elapsed, 5000);
+}
+
+// A stage's time is measured on the manual clock and the reports of one
+// stage add up, whichever frame or thread they come from.
+TEST_F(HostStatusTest, StageTimesAddUpPerStageInTheOrderFirstReported) {
+  host::UseManualClock(true);
+  for (int frame = 0; frame < 2; ++frame) {
+    {
+      const StageTimer capture("capture");
+      host::AdvanceManualClock(30);
+    }
+    const StageTimer lines("lines");
+    host::AdvanceManualClock(5);
+  }
+  ReportStageTime("capture", 7);
+  ReportStageTime("output", -3);  // a clock that went back counts as no time
+  ReportStageTime("", 9);
+  ReportStageTime(nullptr, 9);
+  const std::vector<host::StageTime> times = host::StageTimes();
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_EQ(times[0].stage, "capture");
+  EXPECT_EQ(times[0].milliseconds, 67);
+  EXPECT_EQ(times[1].stage, "lines");
+  EXPECT_EQ(times[1].milliseconds, 10);
+  EXPECT_EQ(times[2].stage, "output");
+  EXPECT_EQ(times[2].milliseconds, 0);
+
+  host::ResetStageTimes();
+  EXPECT_TRUE(host::StageTimes().empty());
 }
 
 }  // namespace

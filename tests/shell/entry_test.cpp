@@ -120,6 +120,7 @@ TEST_F(ModuleEntryTest, TagCallbacksGiveNewTagsTheDefaults) {
   EXPECT_NEAR(*settings.Find<double>(kTagCreaseAngle), 1.0471976, 1e-6);
   EXPECT_EQ(*settings.Find<int64_t>(kTagLineWidth), 0);
   EXPECT_EQ(*settings.Find<bool>(kTagFlatEdges), false);
+  EXPECT_EQ(*settings.Find<int64_t>(kTagHiddenLines), kHiddenLinesOff);
   EXPECT_EQ(*settings.Find<double>(kTagLineBrightness), 1.0);
   module.End();
 }

@@ -39,6 +39,7 @@ TEST_F(ExportSettingsTest, NewRecordHoldsTheDefaults) {
   EXPECT_EQ(s.lines.lineWidth, 0);
   EXPECT_FALSE(s.lines.skipCoplanarEdges);
   EXPECT_FALSE(s.lines.smoothContours);
+  EXPECT_EQ(s.lines.hiddenLines, kHiddenLinesOff);
   EXPECT_FLOAT_EQ(s.lines.lineBrightness, 1.0f);
   EXPECT_TRUE(s.fileName.Empty());
   EXPECT_TRUE(s.moreFiles.Empty());
@@ -89,6 +90,7 @@ TEST_F(ExportSettingsTest, SettingsSurviveARoundTripThroughTheActiveDocument) {
   saved.lines.lineWidth = 3;
   saved.lines.skipCoplanarEdges = 1;
   saved.lines.smoothContours = true;
+  saved.lines.hiddenLines = kHiddenLinesGrey;
   saved.lines.lineColour = Colour{1.0f, 0.5f, 0.0f};
   saved.lines.lineBrightness = 0.5f;
   saved.plotter = PlotterOptions{true, 1.5, 0.25};
@@ -113,6 +115,7 @@ TEST_F(ExportSettingsTest, SettingsSurviveARoundTripThroughTheActiveDocument) {
   EXPECT_EQ(loaded.lines.lineWidth, 3);
   EXPECT_TRUE(loaded.lines.skipCoplanarEdges);
   EXPECT_TRUE(loaded.lines.smoothContours);
+  EXPECT_EQ(loaded.lines.hiddenLines, kHiddenLinesGrey);
   EXPECT_FLOAT_EQ(loaded.lines.lineColour.g, 0.5f);
   EXPECT_FLOAT_EQ(loaded.lines.lineBrightness, 0.5f);
   EXPECT_EQ(loaded.lines.linePageColour.r, 127) << "the packed colour is derived on load";
@@ -220,6 +223,22 @@ TEST_F(ExportSettingsTest, CopyHasItsOwnFileName) {
   ExportSettings b(a);
   a.fileName = "second.ai";
   EXPECT_STREQ(b.fileName.Text(), "first.ai");
+}
+
+// A stored hidden-line value that names no mode loads as off.
+TEST_F(ExportSettingsTest, AStoredHiddenLineValueThatNamesNoModeLoadsAsOff) {
+  host::SetActiveDocument(host::NewDocument());
+  const int32_t stored[] = {kHiddenLinesOff, kHiddenLinesDashed, kHiddenLinesGrey, 0, 10034, -1};
+  const int32_t loadedAs[] = {kHiddenLinesOff, kHiddenLinesDashed, kHiddenLinesGrey,
+                              kHiddenLinesOff, kHiddenLinesOff,    kHiddenLinesOff};
+  for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i) {
+    ExportSettings saved;
+    saved.lines.hiddenLines = stored[i];
+    SaveSettings(saved);
+    ExportSettings loaded;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.lines.hiddenLines, loadedAs[i]) << stored[i];
+  }
 }
 
 }  // namespace
