@@ -307,8 +307,11 @@ std::vector<OptionEntry> LineOptions() {
        .notValid = "on or off",
        .field = &Options::flatEdges,
        .gadget = kGadgetFlatEdges,
-       .help = "hide edges between faces that are nearly flat",
-       .markdown = "`on` hides the edges between faces that are nearly flat"},
+       .help = "hide edges between faces that are nearly flat (normals within about 10 "
+               "degrees; --crease-angle does not change this)",
+       .markdown = "`on` hides the edges between faces that are nearly flat: their normals "
+                   "differ by less than about 10 degrees (a cosine over 0.985), a fixed rule "
+                   "that `--crease-angle` does not change"},
       {.name = "--contours",
        .kind = ValueKind::kChoice,
        .valueName = "mesh|smooth",

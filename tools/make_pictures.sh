@@ -5,7 +5,8 @@
 #  - each other file format drawn by the tool its users would open it with:
 #    plain Ghostscript for EPS, rsvg-convert for SVG, pdftoppm for PDF, and
 #    the PNG as written;
-#  - the lines style for a pen plotter on an A5 sheet, as SVG.
+#  - the lines style for a pen plotter on an A5 sheet, as SVG;
+#  - hidden lines dashed.
 set -euo pipefail
 build=${1:-build}
 scratch=$(mktemp -d)
@@ -32,4 +33,8 @@ cp "$scratch/f.png" docs/images/format-png.png
 "$build/vexmark" "$scene" --quiet --yes --style lines --plotter --paper 148x105mm --margin 8 \
   -o "$scratch/plot.svg"
 rsvg-convert --dpi-x 72 --dpi-y 72 -b white -o docs/images/plotter-svg.png "$scratch/plot.svg"
+# Hidden lines dashed, on the glTF still life (its edges are untagged).
+"$build/vexmark" examples/still-life.gltf --quiet --yes --style visible --flat-edges on \
+  --hidden dashed --size 400x300 -o "$scratch/hidden.svg"
+rsvg-convert --dpi-x 72 --dpi-y 72 -b white -o docs/images/hidden-dashed.png "$scratch/hidden.svg"
 ls -1 docs/images/*.png
