@@ -312,6 +312,18 @@ std::vector<OptionEntry> LineOptions() {
        .markdown = "`on` hides the edges between faces that are nearly flat: their normals "
                    "differ by less than about 10 degrees (a cosine over 0.985), a fixed rule "
                    "that `--crease-angle` does not change"},
+      {.name = "--contours",
+       .kind = ValueKind::kChoice,
+       .valueName = "mesh|smooth",
+       .choices = {{"mesh", kContoursMesh}, {"smooth", kContoursSmooth}},
+       .field = &Options::contours,
+       .gadget = kGadgetContours,
+       .help = "outline of the lines style: the mesh's edges, or\n"
+               "smooth curves from the vertex normals (dense scans)",
+       .markdown = "the outline in the `lines` style: `mesh` (default) draws the mesh's edges, "
+                   "`smooth` the contour of the smooth surface the vertex normals describe "
+                   "(computed from the welded mesh, split at the crease angle), for dense "
+                   "scans"},
       {.name = "--hidden",
        .kind = ValueKind::kChoice,
        .valueName = "off|dashed|grey",
@@ -414,10 +426,11 @@ std::vector<OptionEntry> SceneOptions() {
        .valueName = "OBJECT:key=value,...",
        .parse = ReadTag,
        .help = "set an export tag on an object and its children;\n"
-               "keys: outline, crease, angle, width, flat, hidden,\n"
-               "color, brightness",
+               "keys: outline, crease, angle, width, flat, contours,\n"
+               "hidden, color, brightness",
        .markdown = "export tag on an object and everything below it (keys `outline`, `crease`, "
-                   "`angle`, `width`, `flat`, `hidden`, `color`, `brightness`)"},
+                   "`angle`, `width`, `flat`, `contours` (`mesh` or `smooth`), `hidden`, "
+                   "`color`, `brightness`)"},
       {.name = "--save-scene",
        .kind = ValueKind::kFile,
        .valueName = "FILE",

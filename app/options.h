@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::string> preset;  // a picture size: "1920x1080" or its value 10013..10031
   bool renderSettings = false;
   std::optional<int32_t> backFaces;
+  std::optional<int32_t> contours;
   std::optional<bool> outline, crease, flatEdges;
   std::optional<int32_t> hiddenLines;  // kHiddenLinesOff, ...Dashed or ...Grey
   std::optional<double> creaseAngle;  // degrees

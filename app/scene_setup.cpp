@@ -56,6 +56,9 @@ bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& err
       applied = host::UserSetCheck(d, kTagGadgetCrease, on);
     else if (key == "flat" && ParseSwitch(value, on))
       applied = host::UserSetCheck(d, kTagGadgetFlatEdges, on);
+    else if (key == "contours" && (value == "mesh" || value == "smooth"))
+      applied = host::UserChoose(d, kTagGadgetContours,
+                                 value == "smooth" ? kContoursSmooth : kContoursMesh);
     else if (key == "hidden" && HiddenLinesMode(value) != 0)
       applied = host::UserChoose(d, kTagGadgetHiddenLines, HiddenLinesMode(value));
     else if (key == "angle" && isNumber)
@@ -84,7 +87,8 @@ bool EditTagLikeAUser(HostDialog* d, const TagRequest& request, std::string& err
     }
     if (!applied) {
       error = "--tag " + request.object + ": cannot set " + key + "=" + value +
-              " (keys: outline, crease, angle, width, flat, hidden, color, brightness)";
+              " (keys: outline, crease, angle, width, flat, contours, hidden, color, "
+              "brightness)";
       host::UserClick(d, 2);
       return false;
     }

@@ -10,6 +10,7 @@ void ReadTagSettings(LineStyle& style, const SceneTag* tag) {
   style.creaseAngle = static_cast<float>(data.GetReal(kTagCreaseAngle, 0.0));
   style.lineWidth = ClampLineWidth(data.GetInt(kTagLineWidth, 0));
   style.skipCoplanarEdges = data.GetBool(kTagFlatEdges, false);
+  style.smoothContours = data.GetInt(kTagContours, 0) == kContoursSmooth;
   style.hiddenLines = ValidHiddenLines(data.GetInt(kTagHiddenLines, kHiddenLinesOff));
   style.lineColour = FromHostColour(data.GetVector(kTagLineColour));
   style.lineBrightness = static_cast<float>(data.GetReal(kTagLineBrightness, 0.0));

@@ -10,7 +10,7 @@
 
 // The tag ID and its settings keys: host/api/vexmark_ids.h.
 
-// Reads keys 1000 to 1006 of the tag's settings into `style` (a missing key
+// Reads keys 1000 to 1006 and 1010 of the tag's settings into `style` (a missing key
 // reads as 0, false, 0.0 or the zero vector, so a tag without brightness
 // draws black) and derives the packed line colour. The line width is held
 // to 0..20, as everywhere else.

@@ -28,6 +28,7 @@ struct LineStyle {
   float creaseAngle = kDefaultCreaseAngle;  // radians
   int32_t lineWidth = 0;                    // whole points, 0 to 20
   bool skipCoplanarEdges = false;           // edges between nearly coplanar faces are not drawn
+  bool smoothContours = false;  // the outline of the smooth surface the vertex normals describe
   int32_t hiddenLines = kHiddenLinesOff;    // kHiddenLinesOff, kHiddenLinesDashed or kHiddenLinesGrey
   Colour lineColour;
   float lineBrightness = 1.0f;

@@ -7,8 +7,11 @@
 #include "core/parallel_ranges.h"
 #include "host/api/vexmark_ids.h"
 #include "lines/colour_group.h"
+#include "lines/contour_cover.h"
+#include "lines/contour_loops.h"
 #include "lines/edge_emitters.h"
 #include "lines/obj_netz.h"
+#include "lines/smooth_contours.h"
 #include "lines/visible_pieces.h"
 
 namespace {
@@ -176,7 +179,8 @@ LineGroupStyle ObjectLineStyle(const BSPPolyObj& object, int32_t kind, PageColou
   return style;
 }
 
-bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job) {
+bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job,
+                     const Point* eye) {
   // The captured polygons served the passes only; the fragments are needed
   // until the net is built. Each goes as early as it can, so that the net
   // and the lines do not come on top of them.
@@ -184,6 +188,14 @@ bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& 
   PiecesByPolygon pieces;
   if (!CollectVisiblePieces(object.fragments, object.mesh.polygonCount, pieces)) return false;
   if (!CancelAllInnerCuts(object, pieces, &job)) return false;
+
+  // The smooth contour needs the fragments and replaces outline pieces of
+  // the net: found before the net, applied to it once built.
+  const bool smooth = eye != nullptr && object.lineStyle.smoothContours &&
+                      object.lineStyle.outlineLines &&
+                      object.options->drawingStyle == kStyleEdgeLines;
+  SmoothContour contour;
+  if (smooth && !FindSmoothContour(object, *eye, contour)) return false;
 
   ObjNetz net;
   // A filled region needs each piece on the edge that runs its way; the
@@ -194,8 +206,14 @@ bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& 
   buildNet(net, object, object.fragments, pieces, &job, overlapping);
   object.fragments.Clear();
   if (MemoryErrorFlag::Test() != 0 || ExportCancelled(job)) return false;
+  if (smooth && !DropCoveredOutlines(net, contour, *eye)) return false;
+  // The noise loops covered the mesh's own noise above; neither is drawn.
+  if (smooth && !DropNoiseLoops(contour.segments)) return false;
 
   ObjectDrawing drawing(object, net, elements, job);
   if (!drawing.DrawStyle(object.options->drawingStyle)) return false;
+  if (smooth && !AddPolygon(elements, contour.segments,
+                            ObjectLineStyle(object, kInnerEdgeKind, kOpaqueWhite)))
+    return false;
   return MemoryErrorFlag::Test() == 0;
 }

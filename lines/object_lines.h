@@ -34,7 +34,12 @@
 // before or between the stages ends the object early. The object net and
 // every working list are freed in every case. False when the object ended early or memory ran out in the
 // last stage.
-bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job);
+//
+// With `eye` (the frame's viewpoint) and smooth contours chosen for the
+// object in the lines style, the smooth contour (smooth_contours.h) is drawn
+// as region lines in place of the mesh outline it covers (contour_cover.h).
+bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job,
+                     const Point* eye = nullptr);
 
 // The colour of hidden lines drawn grey: `colour` three fifths of the way
 // to white.

@@ -111,7 +111,7 @@ bool BSPRenderer::LinesStage() {
   auto draw = [&](int32_t, int32_t begin, int32_t end, ExportJob& job) {
     for (int32_t i = begin; i < end; ++i) {
       ReportProgress(job, i, objects.Count(), kFrameProgress.lines);
-      drawObjectLines(*objects[i], drawn[i], job);
+      drawObjectLines(*objects[i], drawn[i], job, &view->eye);
       if (ExportCancelled(job) || MemoryErrorFlag::Test() != 0) return false;
     }
     return true;

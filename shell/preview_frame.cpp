@@ -23,7 +23,8 @@ KeptPreview* gKept = nullptr;
 bool SameLineStyle(const LineStyle& a, const LineStyle& b) {
   return a.outlineLines == b.outlineLines && a.creaseLines == b.creaseLines &&
          a.creaseAngle == b.creaseAngle && a.lineWidth == b.lineWidth &&
-         a.skipCoplanarEdges == b.skipCoplanarEdges && a.hiddenLines == b.hiddenLines && a.linePageColour == b.linePageColour;
+         a.skipCoplanarEdges == b.skipCoplanarEdges && a.hiddenLines == b.hiddenLines &&
+         a.smoothContours == b.smoothContours && a.linePageColour == b.linePageColour;
 }
 
 // Whether the kept capture and fragments are those `frame` asks for.

@@ -29,6 +29,9 @@ bool LoadSettingsFrom(const BaseDocument* doc, ExportSettings& s) {
   l.creaseAngle = static_cast<float>(stored.GetReal(kSettingsCreaseAngle, l.creaseAngle));
   l.lineWidth = stored.GetInt(kSettingsLineWidth, l.lineWidth);
   l.skipCoplanarEdges = stored.GetBool(kSettingsSkipCoplanarEdges, l.skipCoplanarEdges);
+  l.smoothContours = stored.GetInt(kSettingsContours, l.smoothContours ? kContoursSmooth
+                                                                       : kContoursMesh) ==
+                     kContoursSmooth;
   l.hiddenLines = ValidHiddenLines(stored.GetInt(kSettingsHiddenLines, l.hiddenLines));
   l.lineColour = FromHostColour(stored.GetVector(kSettingsLineColour, ToHostColour(l.lineColour)));
   l.lineBrightness = static_cast<float>(stored.GetReal(kSettingsLineBrightness, l.lineBrightness));
@@ -68,6 +71,7 @@ bool SaveSettingsTo(BaseDocument* doc, const ExportSettings& s) {
   stored.SetReal(kSettingsCreaseAngle, l.creaseAngle);
   stored.SetInt(kSettingsLineWidth, l.lineWidth);
   stored.SetBool(kSettingsSkipCoplanarEdges, l.skipCoplanarEdges);
+  stored.SetInt(kSettingsContours, l.smoothContours ? kContoursSmooth : kContoursMesh);
   stored.SetInt(kSettingsHiddenLines, l.hiddenLines);
   stored.SetVector(kSettingsLineColour, ToHostColour(l.lineColour));
   stored.SetReal(kSettingsLineBrightness, l.lineBrightness);

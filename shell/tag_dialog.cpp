@@ -15,6 +15,8 @@ bool TagDialog::InitValues() {
   SetDegree(kTagGadgetCreaseAngle, settings_.GetReal(kTagCreaseAngle), 0.0, 90.0, 1.0);
   SetInt(kTagGadgetLineWidth, settings_.GetInt(kTagLineWidth), 0, kMaxLineWidth, 1);
   SetBool(kTagGadgetFlatEdges, settings_.GetBool(kTagFlatEdges));
+  SetInt(kTagGadgetContours,
+         settings_.GetInt(kTagContours) == kContoursSmooth ? kContoursSmooth : kContoursMesh);
   SetInt(kTagGadgetHiddenLines, settings_.GetInt(kTagHiddenLines, kHiddenLinesOff));
   SetColourField(kTagGadgetLineColour, settings_.GetVector(kTagLineColour),
                  settings_.GetReal(kTagLineBrightness), 1.0);
@@ -30,6 +32,8 @@ bool TagDialog::Command(int32_t, const BaseContainer&) {
   int32_t width = 0;
   if (GetInt(kTagGadgetLineWidth, width)) settings_.SetInt(kTagLineWidth, width);
   if (GetBool(kTagGadgetFlatEdges, check)) settings_.SetBool(kTagFlatEdges, check);
+  int32_t contours = 0;
+  if (GetInt(kTagGadgetContours, contours)) settings_.SetInt(kTagContours, contours);
   int32_t hidden = kHiddenLinesOff;
   if (GetInt(kTagGadgetHiddenLines, hidden)) settings_.SetInt(kTagHiddenLines, hidden);
   HostVector colour{0, 0, 0};
@@ -48,6 +52,7 @@ BaseContainer DefaultTagSettings() {
   settings.SetReal(kTagCreaseAngle, kDefaultCreaseAngle);
   settings.SetInt(kTagLineWidth, 0);
   settings.SetBool(kTagFlatEdges, false);
+  settings.SetInt(kTagContours, kContoursMesh);
   settings.SetInt(kTagHiddenLines, kHiddenLinesOff);
   settings.SetVector(kTagLineColour, HostVector{0, 0, 0});
   settings.SetReal(kTagLineBrightness, 1.0);
@@ -64,6 +69,7 @@ void WriteTagSettings(const BaseContainer& from, HostContainer* settings) {
   to.SetReal(kTagCreaseAngle, from.GetReal(kTagCreaseAngle));
   to.SetInt(kTagLineWidth, from.GetInt(kTagLineWidth));
   to.SetBool(kTagFlatEdges, from.GetBool(kTagFlatEdges));
+  to.SetInt(kTagContours, from.GetInt(kTagContours));
   to.SetInt(kTagHiddenLines, from.GetInt(kTagHiddenLines, kHiddenLinesOff));
   to.SetVector(kTagLineColour, from.GetVector(kTagLineColour));
   to.SetReal(kTagLineBrightness, from.GetReal(kTagLineBrightness));

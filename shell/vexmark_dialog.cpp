@@ -88,6 +88,7 @@ bool VexmarkDialog::InitValues() {
   SetDegree(kGadgetCreaseAngle, l.creaseAngle, -kAngleLimitDegrees, kAngleLimitDegrees, 1.0);
   SetInt(kGadgetLineWidth, l.lineWidth, 0, kMaxLineWidth, 1);
   SetBool(kGadgetFlatEdges, l.skipCoplanarEdges);
+  SetInt(kGadgetContours, l.smoothContours ? kContoursSmooth : kContoursMesh);
   SetInt(kGadgetHiddenLines, l.hiddenLines);
   SetColourField(kGadgetLineColour, ToHostColour(l.lineColour), l.lineBrightness, 1.0);
   SetBool(kGadgetPlotter, s.plotter.on);
@@ -310,6 +311,8 @@ void VexmarkDialog::ReadLineSettings() {
   int32_t width = 0;
   if (GetInt(kGadgetLineWidth, width)) l.lineWidth = ClampLineWidth(width);
   if (GetBool(kGadgetFlatEdges, check)) l.skipCoplanarEdges = check;
+  int32_t contours = 0;
+  if (GetInt(kGadgetContours, contours)) l.smoothContours = contours == kContoursSmooth;
   int32_t hidden = kHiddenLinesOff;
   if (GetInt(kGadgetHiddenLines, hidden)) l.hiddenLines = ValidHiddenLines(hidden);
   double brightness = 1.0;

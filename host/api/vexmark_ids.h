@@ -71,6 +71,7 @@ enum SettingsKey : int32_t {
   kSettingsPaperMargin = 1021,      // real, millimetres
   kSettingsMoreFiles = 1022,        // string: further files of each frame, one name a line
   kSettingsPngDpi = 1023,           // integer: dots per inch of PNG pictures
+  kSettingsContours = 1030,         // integer: kContoursMesh or kContoursSmooth
   kSettingsHiddenLines = 1024,      // integer: kHiddenLinesOff, ...Dashed or ...Grey
 };
 
@@ -104,6 +105,11 @@ constexpr double kPi = 3.14159265358979323846;
 // Points (1/72 inch) in a millimetre: sheet sizes are given in millimetres.
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// Contour modes: the values of kSettingsContours, kTagContours and the
+// contour gadgets. A tag without the key (0) draws the mesh's contour.
+constexpr int32_t kContoursMesh = 10091;    // the mesh's outline edges
+constexpr int32_t kContoursSmooth = 10092;  // the contour of the vertex-normal surface
+
 // Back-face modes: the values of kSettingsBackFaces and of the back-face gadget.
 constexpr int32_t kBackFacesDrop = 10039;
 constexpr int32_t kBackFacesKeep = 10040;
@@ -124,6 +130,7 @@ enum TagKey : int32_t {
   kTagFlatEdges = 1004,
   kTagLineColour = 1005,
   kTagLineBrightness = 1006,
+  kTagContours = 1010,
   kTagHiddenLines = 1007,
 };
 
@@ -163,6 +170,7 @@ enum VexmarkGadget : int32_t {
   kGadgetPaperWidth = 10084,
   kGadgetPaperHeight = 10085,
   kGadgetPaperMargin = 10086,
+  kGadgetContours = 10090,
 };
 
 // The tag dialog's layout (res/dialogs/<kTagLayout>.dlg) and its gadgets.
@@ -174,6 +182,7 @@ enum TagGadget : int32_t {
   kTagGadgetLineWidth = 10055,
   kTagGadgetFlatEdges = 10056,
   kTagGadgetLineColour = 10057,
+  kTagGadgetContours = 10093,
   kTagGadgetHiddenLines = 10059,
 };
 

@@ -199,6 +199,7 @@ class ExportTagsTest : public MaterialsTest {
     settings.Set(kTagCreaseAngle, 0.5);
     settings.Set(kTagLineWidth, width);
     settings.Set(kTagFlatEdges, true);
+    if (width == 3) settings.Set(kTagContours, int64_t{kContoursSmooth});
     settings.Set(kTagLineColour, colour);
     if (brightness) settings.Set(kTagLineBrightness, *brightness);
     return host::PluginTag(kExportTagId, settings);
@@ -222,6 +223,7 @@ TEST_F(ExportTagsTest, AnObjectTakesTheFirstExportTagOfItselfOrItsNearestAncesto
   EXPECT_FLOAT_EQ(inherited.creaseAngle, 0.5f);
   EXPECT_EQ(inherited.lineWidth, 3) << "the first export tag of the ancestor";
   EXPECT_TRUE(inherited.skipCoplanarEdges);
+  EXPECT_TRUE(inherited.smoothContours);
   EXPECT_EQ(RgbaOf(inherited.linePageColour), (Rgba{127, 63, 0, 255}));
 
   LineStyle tagged;
@@ -229,6 +231,7 @@ TEST_F(ExportTagsTest, AnObjectTakesTheFirstExportTagOfItselfOrItsNearestAncesto
   EXPECT_EQ(tagged.lineWidth, 20) << "widths are held to 0..20";
   EXPECT_EQ(RgbaOf(tagged.linePageColour), (Rgba{0, 0, 0, 255}))
       << "a tag without brightness draws black whatever its colour";
+  EXPECT_FALSE(tagged.smoothContours) << "a tag without the contour key draws the mesh contour";
 
   LineStyle defaults;
   defaults.lineWidth = 7;

@@ -38,6 +38,7 @@ TEST_F(ExportSettingsTest, NewRecordHoldsTheDefaults) {
   EXPECT_FLOAT_EQ(s.lines.creaseAngle * 180.0f / 3.14159265f, 60.0f);
   EXPECT_EQ(s.lines.lineWidth, 0);
   EXPECT_FALSE(s.lines.skipCoplanarEdges);
+  EXPECT_FALSE(s.lines.smoothContours);
   EXPECT_EQ(s.lines.hiddenLines, kHiddenLinesOff);
   EXPECT_FLOAT_EQ(s.lines.lineBrightness, 1.0f);
   EXPECT_TRUE(s.fileName.Empty());
@@ -88,6 +89,7 @@ TEST_F(ExportSettingsTest, SettingsSurviveARoundTripThroughTheActiveDocument) {
   saved.lines.creaseAngle = 0.5f;
   saved.lines.lineWidth = 3;
   saved.lines.skipCoplanarEdges = 1;
+  saved.lines.smoothContours = true;
   saved.lines.hiddenLines = kHiddenLinesGrey;
   saved.lines.lineColour = Colour{1.0f, 0.5f, 0.0f};
   saved.lines.lineBrightness = 0.5f;
@@ -112,6 +114,7 @@ TEST_F(ExportSettingsTest, SettingsSurviveARoundTripThroughTheActiveDocument) {
   EXPECT_FLOAT_EQ(loaded.lines.creaseAngle, 0.5f);
   EXPECT_EQ(loaded.lines.lineWidth, 3);
   EXPECT_TRUE(loaded.lines.skipCoplanarEdges);
+  EXPECT_TRUE(loaded.lines.smoothContours);
   EXPECT_EQ(loaded.lines.hiddenLines, kHiddenLinesGrey);
   EXPECT_FLOAT_EQ(loaded.lines.lineColour.g, 0.5f);
   EXPECT_FLOAT_EQ(loaded.lines.lineBrightness, 0.5f);
