@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "app/scene_setup.h"
 #include "app/studio/settings_json.h"
@@ -10,14 +11,16 @@
 namespace app::studio {
 namespace {
 
-enum class TagValue { kSwitch, kDegrees, kWhole, kColour, kFraction, kHiddenLines };
+enum class TagValue { kSwitch, kDegrees, kWhole, kColour, kFraction, kChoice };
 
-// The hidden-line modes by their --tag names.
-constexpr struct {
+// A value of a key that takes one of a few words, by its --tag name.
+struct Choice {
   const char* name;
   int32_t mode;
-} kHiddenModes[] = {
+};
+constexpr Choice kHiddenModes[] = {
     {"off", kHiddenLinesOff}, {"dashed", kHiddenLinesDashed}, {"grey", kHiddenLinesGrey}};
+constexpr Choice kContourModes[] = {{"mesh", kContoursMesh}, {"smooth", kContoursSmooth}};
 
 // One key of the export tag: its --tag name, where the tag keeps it and
 // how --tag spells it.
@@ -27,6 +30,8 @@ struct TagKeyEntry {
   TagValue value;
   double least, most;
   const char* help;
+  const Choice* choices = nullptr;  // a choice's words, the first the default
+  size_t choiceCount = 0;
 };
 
 constexpr TagKeyEntry kTagKeys[] = {
@@ -35,7 +40,10 @@ constexpr TagKeyEntry kTagKeys[] = {
     {"angle", kTagCreaseAngle, TagValue::kDegrees, 0, 90, "crease angle, degrees"},
     {"width", kTagLineWidth, TagValue::kWhole, 0, 20, "line width, points"},
     {"flat", kTagFlatEdges, TagValue::kSwitch, 0, 0, "draw edges between flat neighbours"},
-    {"hidden", kTagHiddenLines, TagValue::kHiddenLines, 0, 0, "hidden edges: off, dashed or grey"},
+    {"contours", kTagContours, TagValue::kChoice, 0, 0, "outline: mesh edges or smooth surface",
+     kContourModes, std::size(kContourModes)},
+    {"hidden", kTagHiddenLines, TagValue::kChoice, 0, 0, "hidden edges: off, dashed or grey",
+     kHiddenModes, std::size(kHiddenModes)},
     {"color", kTagLineColour, TagValue::kColour, 0, 0, "line colour"},
     {"brightness", kTagLineBrightness, TagValue::kFraction, 0, 1, "line colour's brightness"},
 };
@@ -54,11 +62,11 @@ std::string ValueText(const HostContainer& data, const TagKeyEntry& entry) {
       const int64_t* whole = data.Find<int64_t>(entry.key);
       return std::to_string(whole != nullptr ? *whole : 0);
     }
-    case TagValue::kHiddenLines: {
+    case TagValue::kChoice: {
       const int64_t* mode = data.Find<int64_t>(entry.key);
-      for (const auto& m : kHiddenModes)
-        if (mode != nullptr && *mode == m.mode) return m.name;
-      return "off";
+      for (size_t c = 0; c < entry.choiceCount; ++c)
+        if (mode != nullptr && *mode == entry.choices[c].mode) return entry.choices[c].name;
+      return entry.choices[0].name;
     }
     case TagValue::kColour: {
       const HostVector* rgb = data.Find<HostVector>(entry.key);
@@ -97,7 +105,7 @@ Json TagKeysListing() {
   Json keys = Json::array();
   for (const TagKeyEntry& entry : kTagKeys) {
     const bool number = entry.value == TagValue::kDegrees || entry.value == TagValue::kFraction;
-    const bool choice = entry.value == TagValue::kHiddenLines;
+    const bool choice = entry.value == TagValue::kChoice;
     Json key = {{"name", entry.name},
                 {"kind", entry.value == TagValue::kSwitch  ? "switch"
                          : entry.value == TagValue::kWhole ? "whole"
@@ -107,7 +115,7 @@ Json TagKeysListing() {
                 {"valueName", entry.value == TagValue::kColour ? "#RRGGBB" : ""}};
     if (choice) {
       Json choices = Json::array();
-      for (const auto& m : kHiddenModes) choices.push_back(m.name);
+      for (size_t c = 0; c < entry.choiceCount; ++c) choices.push_back(entry.choices[c].name);
       key["choices"] = choices;
     } else if (entry.value != TagValue::kSwitch && entry.value != TagValue::kColour) {
       key["least"] = entry.least;

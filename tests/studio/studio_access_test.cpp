@@ -201,6 +201,9 @@ TEST_F(StudioAccessTest, AFloodIsAnsweredTooManyRequestsAndTheStudioServesOnAfte
   httplib::Client client = studio_->Client();
   client.set_keep_alive(true);
   const std::string path = studio_->WithToken("/api/progress");
+  // The requests of starting up (more on a busy machine) are forgotten
+  // first, so that the whole burst is there to be served.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   int served = 0, refused = 0;
   for (int k = 0; k < 600; ++k) {
     const auto result = client.Get(path);
