@@ -6,7 +6,8 @@
 #    plain Ghostscript for EPS, rsvg-convert for SVG, pdftoppm for PDF, and
 #    the PNG as written;
 #  - the lines style for a pen plotter on an A5 sheet, as SVG;
-#  - hidden lines dashed.
+#  - hidden lines dashed;
+#  - a generated scan's contours, mesh and smooth.
 set -euo pipefail
 build=${1:-build}
 scratch=$(mktemp -d)
@@ -37,4 +38,13 @@ rsvg-convert --dpi-x 72 --dpi-y 72 -b white -o docs/images/plotter-svg.png "$scr
 "$build/vexmark" examples/still-life.gltf --quiet --yes --style visible --flat-edges on \
   --hidden dashed --size 400x300 -o "$scratch/hidden.svg"
 rsvg-convert --dpi-x 72 --dpi-y 72 -b white -o docs/images/hidden-dashed.png "$scratch/hidden.svg"
+# Contours of a dense scan: the benchmark's generated stand-in, 60k
+# triangles, with the mesh's outline edges and with the smooth contour.
+"$build/vexmark_bench_scene" scan 60000 "$scratch/scan.ply"
+for contours in mesh smooth; do
+  "$build/vexmark" "$scratch/scan.ply" --quiet --yes --style lines --contours "$contours" \
+    --size 400x400 -o "$scratch/scan-$contours.svg"
+  rsvg-convert --dpi-x 72 --dpi-y 72 -b white -o "docs/images/scan-contours-$contours.png" \
+    "$scratch/scan-$contours.svg"
+done
 ls -1 docs/images/*.png
