@@ -29,46 +29,10 @@ void AddWrappedGrid(GeneratedMesh& mesh, int32_t first, int32_t rows, int32_t co
   }
 }
 
-// A UV sphere: two poles and rings between them, 2 x slices x (stacks - 1)
-// triangles.
-void AddSphere(GeneratedMesh& mesh, double cx, double cy, double cz, double radius, int32_t stacks,
-               int32_t slices) {
-  const int32_t north = static_cast<int32_t>(mesh.points.size());
-  mesh.points.push_back(ToVector(cx, cy + radius, cz));
-  const int32_t south = north + 1;
-  mesh.points.push_back(ToVector(cx, cy - radius, cz));
-  const int32_t ring0 = north + 2;
-  for (int32_t s = 1; s < stacks; ++s) {
-    const double phi = kPi * s / stacks;
-    for (int32_t k = 0; k < slices; ++k) {
-      const double theta = 2.0 * kPi * k / slices;
-      mesh.points.push_back(ToVector(cx + radius * std::sin(phi) * std::cos(theta),
-                                     cy + radius * std::cos(phi),
-                                     cz + radius * std::sin(phi) * std::sin(theta)));
-    }
-  }
-  auto at = [&](int32_t ring, int32_t k) { return ring0 + ring * slices + (k % slices); };
-  for (int32_t k = 0; k < slices; ++k) {
-    mesh.polygons.push_back(PolygonCorners{north, at(0, k + 1), at(0, k), at(0, k)});
-    const int32_t last = stacks - 2;
-    mesh.polygons.push_back(PolygonCorners{south, at(last, k), at(last, k + 1), at(last, k + 1)});
-  }
-  for (int32_t ring = 0; ring + 1 < stacks - 1; ++ring) {
-    for (int32_t k = 0; k < slices; ++k) {
-      const int32_t a = at(ring, k);
-      const int32_t b = at(ring, k + 1);
-      const int32_t c = at(ring + 1, k + 1);
-      const int32_t d = at(ring + 1, k);
-      mesh.polygons.push_back(PolygonCorners{a, b, c, c});
-      mesh.polygons.push_back(PolygonCorners{a, c, d, d});
-    }
-  }
-}
-
 // A closed shell over the sphere's parameters: `at(phi, theta)` gives the
 // point for the polar angle phi in [0, pi] and the turn theta in [0, 2 pi);
 // two poles and stacks - 1 rings of `slices` points, 2 x slices x (stacks -
-// 1) triangles, wound as AddSphere winds them.
+// 1) triangles.
 void AddShell(GeneratedMesh& mesh, int32_t stacks, int32_t slices,
               const std::function<HostVector(double phi, double theta)>& at) {
   const int32_t north = static_cast<int32_t>(mesh.points.size());
@@ -98,6 +62,16 @@ void AddShell(GeneratedMesh& mesh, int32_t stacks, int32_t slices,
       mesh.polygons.push_back(PolygonCorners{a, c, d, d});
     }
   }
+}
+
+// A UV sphere: two poles and rings between them, 2 x slices x (stacks - 1)
+// triangles.
+void AddSphere(GeneratedMesh& mesh, double cx, double cy, double cz, double radius, int32_t stacks,
+               int32_t slices) {
+  AddShell(mesh, stacks, slices, [&](double phi, double theta) {
+    return ToVector(cx + radius * std::sin(phi) * std::cos(theta), cy + radius * std::cos(phi),
+                    cz + radius * std::sin(phi) * std::sin(theta));
+  });
 }
 
 // A deterministic value in [-1, 1] for a point index: the scanner's noise.
