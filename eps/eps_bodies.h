@@ -1,5 +1,6 @@
 // The body of the EPS file: every compound path of the drawing, in order,
-// with its paint. Ends early, leaving the file to be framed by the trailer,
+// with its paint; in a standalone file, each run of one object's compound
+// paths grouped under the object's name. Ends early, leaving the file to be framed by the trailer,
 // when the user aborts (tested per compound path).
 #pragma once
 

@@ -16,28 +16,6 @@ String Number(int64_t value) {
   return String::FromInt(value);
 }
 
-// `text` as the inside of a PostScript string: a backslash goes before each
-// parenthesis and backslash, so that a file name cannot end the string early
-// (line breaks are replaced by WriteLine).
-String PostScriptText(const String& text) {
-  String escaped;
-  const char* raw = text.Text();
-  int32_t start = 0;
-  bool changed = false;
-  for (int32_t i = 0; raw[i] != '\0'; ++i) {
-    const char c = raw[i];
-    const char* replacement = c == '(' ? "\\(" : c == ')' ? "\\)" : c == '\\' ? "\\\\" : nullptr;
-    if (replacement == nullptr) continue;
-    escaped += text.Sub(start, i - start);
-    escaped += String(replacement);
-    start = i + 1;
-    changed = true;
-  }
-  if (!changed) return text;
-  escaped += text.Sub(start, text.Length() - start);
-  return escaped;
-}
-
 }  // namespace
 
 int32_t WriteComments(const EpsPage& page, HostFileWriter* file, const String& title) {

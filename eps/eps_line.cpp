@@ -60,3 +60,22 @@ int32_t WriteLine(HostFileWriter* file, const String& text, bool newline) {
   if (newline) ok = file->Write(kLineEnd, sizeof kLineEnd) && ok;
   return ok ? 1 : 0;
 }
+
+String PostScriptText(const String& text) {
+  String escaped;
+  const char* raw = text.Text();
+  int32_t start = 0;
+  bool changed = false;
+  for (int32_t i = 0; raw[i] != '\0'; ++i) {
+    const char c = raw[i];
+    const char* replacement = c == '(' ? "\\(" : c == ')' ? "\\)" : c == '\\' ? "\\\\" : nullptr;
+    if (replacement == nullptr) continue;
+    escaped += text.Sub(start, i - start);
+    escaped += String(replacement);
+    start = i + 1;
+    changed = true;
+  }
+  if (!changed) return text;
+  escaped += text.Sub(start, text.Length() - start);
+  return escaped;
+}

@@ -20,3 +20,8 @@ int32_t WriteLine(HostFileWriter* file, const String& text, bool newline);
 // The 8-bit form of UTF-8 text as WriteLine writes it; returns its length.
 // `out` holds at least kMaxEpsLine + 1 bytes and is zero-terminated.
 int32_t ToEightBit(const char* text, char* out);
+
+// `text` as the inside of a PostScript string: a backslash goes before each
+// parenthesis and backslash, so that a name cannot end the string early
+// (line breaks are replaced by WriteLine).
+String PostScriptText(const String& text);

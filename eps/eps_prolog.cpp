@@ -6,8 +6,9 @@ namespace {
 
 // A compound path (*u ... *U) collects its paths and paints them together
 // when it ends, so that holes follow the fill rule; a path outside one is
-// painted at once. Everything lives in a dictionary of its own, so that a
-// document that places the file keeps its own definitions.
+// painted at once. Groups (u ... U) only give the file its structure and
+// draw nothing of their own. Everything lives in a dictionary of its own, so
+// that a document that places the file keeps its own definitions.
 constexpr const char* kProlog[] = {
     "/Vexmark_Standalone 40 dict def",
     "Vexmark_Standalone begin",
@@ -27,6 +28,8 @@ constexpr const char* kProlog[] = {
     "  newpath /vx_paint 0 def",
     "} bind def",
     "/vx_painted { vx_paint or /vx_paint exch def vx_compound not { vx_flush } if } bind def",
+    "/u {} def",
+    "/U {} def",
     "/*u { /vx_compound true def /vx_paint 0 def newpath } bind def",
     "/*U { /vx_compound false def vx_flush } bind def",
     "/XR { 1 eq /vx_evenodd exch def } bind def",

@@ -5,8 +5,8 @@
 // for; PDF's own "0 w" is that line.
 //
 // The content stream is compressed (Flate). Each layer of the SVG is an
-// optional content group of the same name, and each part is marked as
-// content of its group, so that viewers and editors list the layers.
+// optional content group of the same name, and the parts are marked as
+// content of their group, so that viewers and editors list the layers.
 #include <zlib.h>
 
 #include <algorithm>
@@ -56,56 +56,52 @@ std::string LayerResource(size_t index) {
   return "/L" + std::to_string(index);
 }
 
-// The page's content: y flipped once, so that the paths keep their
-// downward y; then each part as one compound path, marked as content of
-// its layer.
-std::string Content(const HostDrawing& drawing, const std::vector<std::string>& layers) {
-  std::string c = "1 0 0 -1 0 " + std::to_string(drawing.height) + " cm\n0 J 0 j 10 M []0 d\n";
-  for (int32_t k = 0; k < drawing.partCount; ++k) {
-    const HostDrawingPart& part = drawing.parts[k];
-    const bool fills = (part.paint & kHostPaintFill) != 0;
-    const bool strokes = (part.paint & kHostPaintStroke) != 0;
-    std::string paths;
-    for (int32_t p = 0; p < part.pathCount; ++p) {
-      const HostDrawingPath& path = part.paths[p];
-      for (int32_t i = 0; i < path.count; ++i)
-        paths += DrawingNumber(path.xy[2 * i]) + " " + DrawingNumber(path.xy[2 * i + 1]) +
-                 (i == 0 ? " m\n" : " l\n");
-      if (path.count > 0 && fills) paths += "h\n";
+// UTF-8 text as a hexadecimal PDF string of UTF-16BE code units after the
+// byte order mark, the form PDF gives text beyond ASCII; empty when the
+// text is not valid UTF-8.
+std::string Utf16String(const std::string& text) {
+  std::string out = "<FEFF";
+  const auto unit = [&out](uint32_t u) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(u));
+    out += hex;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80             ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
+    if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return "";
+    uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return "";
+      code = (code << 6) | (next & 0x3F);
     }
-    if (!Painted(part)) continue;
-    const size_t layer =
-        std::find(layers.begin(), layers.end(), DrawingLayerName(part)) - layers.begin();
-    c += "/OC " + LayerResource(layer) + " BDC\n";
-    if (fills) c += Colour(part.fill, "rg");
-    if (strokes) c += Colour(part.stroke, "RG") + DrawingNumber(part.lineWidth) + " w\n";
-    // A dashed part sets its pattern and clears it again for the parts after it.
-    const bool dashed = strokes && part.dash > 0;
-    if (dashed) c += "[" + DrawingNumber(part.dash) + " " + DrawingNumber(part.gap) + "] 0 d\n";
-    c += paths + (fills ? (strokes ? "B\n" : "f\n") : "S\n");
-    if (dashed) c += "[] 0 d\n";
-    c += "EMC\n";
+    if (code >= 0xD800 && code <= 0xDFFF) return "";
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+    i += extra + 1;
   }
-  return c;
+  return out + ">";
 }
 
-// The content stream object, Flate-compressed; empty when there was no
-// memory for it.
-std::string CompressedStream(const std::string& content) {
-  uLongf size = compressBound(content.size());
-  std::string packed(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                reinterpret_cast<const Bytef*>(content.data()), content.size(),
-                Z_BEST_COMPRESSION) != Z_OK)
-    return "";
-  packed.resize(size);
-  return "<< /Length " + std::to_string(size) + " /Filter /FlateDecode >>\nstream\n" + packed +
-         "\nendstream";
-}
-
-// A PDF text string: backslash, parentheses and bytes outside printable
-// ASCII escaped.
+// A PDF text string: ASCII text with backslash, parentheses and control
+// characters escaped; other UTF-8 text as UTF-16; anything else byte for
+// byte with the bytes outside printable ASCII escaped.
 std::string PdfString(const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    const std::string unicode = Utf16String(text);
+    if (!unicode.empty()) return unicode;
+  }
   std::string out = "(";
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -121,6 +117,70 @@ std::string PdfString(const std::string& text) {
     }
   }
   return out + ")";
+}
+
+// The object a part belongs to; empty for none.
+std::string ObjectOf(const HostDrawingPart& part) {
+  return part.object != nullptr ? part.object : "";
+}
+
+// The page's content: y flipped once, so that the paths keep their
+// downward y; then each part as one compound path. Each run of parts of one
+// layer is marked as content of its layer's group, and inside it each run of
+// one object's parts as an "Object" sequence that carries the object's name,
+// so that a person can pick one object's lines.
+std::string Content(const HostDrawing& drawing, const std::vector<std::string>& layers) {
+  std::string c = "1 0 0 -1 0 " + std::to_string(drawing.height) + " cm\n0 J 0 j 10 M []0 d\n";
+  size_t openLayer = layers.size();  // none
+  std::string openObject;            // empty: no object sequence open
+  for (int32_t k = 0; k < drawing.partCount; ++k) {
+    const HostDrawingPart& part = drawing.parts[k];
+    if (!Painted(part)) continue;
+    const size_t layer =
+        std::find(layers.begin(), layers.end(), DrawingLayerName(part)) - layers.begin();
+    const std::string object = ObjectOf(part);
+    if (layer != openLayer || object != openObject) {
+      if (!openObject.empty()) c += "EMC\n";
+      if (layer != openLayer && openLayer != layers.size()) c += "EMC\n";
+      if (layer != openLayer) c += "/OC " + LayerResource(layer) + " BDC\n";
+      if (!object.empty()) c += "/Object << /Name " + PdfString(object) + " >> BDC\n";
+      openLayer = layer;
+      openObject = object;
+    }
+    const bool fills = (part.paint & kHostPaintFill) != 0;
+    const bool strokes = (part.paint & kHostPaintStroke) != 0;
+    if (fills) c += Colour(part.fill, "rg");
+    if (strokes) c += Colour(part.stroke, "RG") + DrawingNumber(part.lineWidth) + " w\n";
+    // A dashed part sets its pattern and clears it again for the parts after it.
+    const bool dashed = strokes && part.dash > 0;
+    if (dashed) c += "[" + DrawingNumber(part.dash) + " " + DrawingNumber(part.gap) + "] 0 d\n";
+    for (int32_t p = 0; p < part.pathCount; ++p) {
+      const HostDrawingPath& path = part.paths[p];
+      for (int32_t i = 0; i < path.count; ++i)
+        c += DrawingNumber(path.xy[2 * i]) + " " + DrawingNumber(path.xy[2 * i + 1]) +
+             (i == 0 ? " m\n" : " l\n");
+      if (path.count > 0 && fills) c += "h\n";
+    }
+    c += fills ? (strokes ? "B\n" : "f\n") : "S\n";
+    if (dashed) c += "[] 0 d\n";
+  }
+  if (!openObject.empty()) c += "EMC\n";
+  if (openLayer != layers.size()) c += "EMC\n";
+  return c;
+}
+
+// The content stream object, Flate-compressed; empty when there was no
+// memory for it.
+std::string CompressedStream(const std::string& content) {
+  uLongf size = compressBound(content.size());
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
+                reinterpret_cast<const Bytef*>(content.data()), content.size(),
+                Z_BEST_COMPRESSION) != Z_OK)
+    return "";
+  packed.resize(size);
+  return "<< /Length " + std::to_string(size) + " /Filter /FlateDecode >>\nstream\n" + packed +
+         "\nendstream";
 }
 
 // The document's objects, numbered from 1: catalog, page tree, page,

@@ -130,14 +130,18 @@ TEST_F(DrawingFileTest, SvgKeepsPaintPathsAndLayers) {
             std::string::npos);
 }
 
-// Inside a layer, each object's parts sit in a plain group labelled with
-// its name, escaped for XML (rsvg-convert still reads the file); parts of
-// no object stay outside any group.
-TEST_F(DrawingFileTest, SvgGroupsEachObjectsPathsByName) {
+// Inside a layer, each object's parts sit in a plain group named after the
+// object, escaped for the format, and parts of no object stay outside any
+// group: an SVG group labelled with the name (rsvg-convert still reads the
+// file), a standalone EPS group (u ... U) between object comments
+// (Ghostscript still draws it), a PDF marked-content sequence inside the
+// layer's (qpdf finds the file sound). The Illustrator-flavoured file keeps
+// its plain list of compound paths.
+TEST_F(DrawingFileTest, EachFormatGroupsObjectsPathsByName) {
   const struct {
     const char* object;
     double x;
-  } parts[] = {{"Box", 10}, {"Box", 20}, {"a<b & \"c\"\x01", 30}, {nullptr, 40}};
+  } parts[] = {{"Box", 10}, {"Box", 20}, {"a<b & \"(c)\"\x01", 30}, {nullptr, 40}, {"Würfel", 50}};
   page_->drawing.parts.Clear();
   for (const auto& p : parts) {
     DrawingPart part;
@@ -149,18 +153,58 @@ TEST_F(DrawingFileTest, SvgGroupsEachObjectsPathsByName) {
     if (p.object != nullptr) part.object = p.object;
     page_->drawing.parts.Push(part);
   }
-  page_->file.fileName = PathOf("named.svg").c_str();
+  const std::string svgPath = "fill=\"none\" stroke=\"#000000\" stroke-miterlimit=\"10\" "
+                              "stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"/>\n";
+  const auto epsPath = [](int x) {
+    return "*u\r\n0 XR\r\n[] 0 d\r\n0.00000 0.00000 0.00000 XA\r\n0 w\r\n" + std::to_string(x) +
+           " 70 m\r\n" + std::to_string(x) + " 10 l\r\nS\r\n*U\r\n";
+  };
+  const auto pdfPath = [](int x) {
+    return "0 0 0 RG 0 w " + std::to_string(x) + " 10 m " + std::to_string(x) + " 70 l S ";
+  };
+  const struct {
+    const char* file;
+    std::string expected;  // in the file (the PDF as qpdf uncompresses it: strings in hex)
+    std::string check;     // a tool that must read the file without complaint; %s: its path
+  } cases[] = {
+      {"named.svg",
+       "<g inkscape:label=\"Box\">\n<path d=\"M10 10 L10 70\" " + svgPath +
+           "<path d=\"M20 10 L20 70\" " + svgPath +
+           "</g>\n<g inkscape:label=\"a&lt;b &amp; &quot;(c)&quot; \">\n<path d=\"M30 10 L30 70\" " +
+           svgPath + "</g>\n<path d=\"M40 10 L40 70\" " + svgPath +
+           "<g inkscape:label=\"Würfel\">\n<path d=\"M50 10 L50 70\" " + svgPath + "</g>\n</g>\n",
+       "rsvg-convert %s > /dev/null"},
+      {"named.eps",
+       "%%BeginObject: (Box)\r\nu\r\n" + epsPath(10) + epsPath(20) +
+           "U\r\n%%EndObject\r\n%%BeginObject: (a<b & \"\\(c\\)\"?)\r\nu\r\n" + epsPath(30) +
+           "U\r\n%%EndObject\r\n" + epsPath(40) + "%%BeginObject: (W\xFCrfel)\r\nu\r\n" +
+           epsPath(50) + "U\r\n%%EndObject\r\n%%PageTrailer",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage %s"},
+      {"named.pdf",
+       "/OC /L0 BDC /Object << /Name (Box) >> BDC " + pdfPath(10) + pdfPath(20) +
+           "EMC /Object << /Name <613c62202620222863292201> >> BDC " + pdfPath(30) + "EMC " +
+           pdfPath(40) + "/Object << /Name <feff005700fc007200660065006c> >> BDC " + pdfPath(50) +
+           "EMC EMC ",
+       "qpdf --check %s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    page_->file.fileName = PathOf(c.file).c_str();
+    ASSERT_TRUE(WriteDrawingFile(page_->file, page_->drawing, 0));
+    const std::string text = std::string(c.file).find(".pdf") != std::string::npos
+                                 ? UncompressedPdf(c.file)
+                                 : ReadFile(PathOf(c.file));
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    std::string command = c.check;
+    command.replace(command.find("%s"), 2, "'" + PathOf(c.file) + "'");
+    const std::string output = ToolOutput(command);
+    EXPECT_EQ(output.substr(output.rfind("exit")), "exit 0") << output;
+  }
+  page_->file.fileName = PathOf("named.ai").c_str();
   ASSERT_TRUE(WriteDrawingFile(page_->file, page_->drawing, 0));
-  const std::string svg = ReadFile(PathOf("named.svg"));
-  const std::string path = "fill=\"none\" stroke=\"#000000\" stroke-miterlimit=\"10\" "
-                           "stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"/>\n";
-  EXPECT_NE(svg.find("<g inkscape:label=\"Box\">\n<path d=\"M10 10 L10 70\" " + path +
-                     "<path d=\"M20 10 L20 70\" " + path +
-                     "</g>\n<g inkscape:label=\"a&lt;b &amp; &quot;c&quot; \">\n<path d=\"M30 10 "
-                     "L30 70\" " + path + "</g>\n<path d=\"M40 10 L40 70\" " + path + "</g>\n"),
-            std::string::npos)
-      << svg;
-  EXPECT_EQ(ToolOutput("rsvg-convert '" + PathOf("named.svg") + "' > /dev/null"), "exit 0");
+  const std::string ai = ReadFile(PathOf("named.ai"));
+  EXPECT_EQ(ai.find("\r\nu\r\n"), std::string::npos);
+  EXPECT_EQ(ai.find("BeginObject"), std::string::npos);
 }
 
 // Widths 0 and 1 are the thinnest line in every format, as in EPS: PDF's
