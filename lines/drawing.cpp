@@ -5,6 +5,7 @@
 
 #include "core/export_settings.h"
 #include "host/api/vexmark_ids.h"
+#include "lines/covered_segments.h"
 #include "lines/keyed_pool_set.h"
 #include "lines/line_chainer.h"
 #include "lines/region_chainer.h"
@@ -42,6 +43,36 @@ bool IsHidden(uint32_t kind) {
 }
 bool IsSeenEdge(uint32_t kind) {
   return kind == kSeenEdgeKind;
+}
+bool IsInnerEdgeOrCrease(uint32_t kind) {
+  return IsInnerEdge(kind) || IsCrease(kind);
+}
+
+bool SameStroke(const LineGroup& a, const LineGroup& b) {
+  return a.lineColour == b.lineColour && a.lineWidth == b.lineWidth;
+}
+
+// In the polygons of the elements that `filter` picks, drops every segment
+// that a stroke of the same colour and width covers (covered_segments.h),
+// over all objects. False on memory failure.
+bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter) {
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    if (!filter(elements[e].kind)) continue;
+    // Each stroke is handled with the first element that has it.
+    bool seen = false;
+    for (int32_t d = 0; d < e && !seen; ++d)
+      seen = filter(elements[d].kind) && SameStroke(elements[d], elements[e]);
+    if (seen) continue;
+    Stack<Stack<EdgeSegment>*> lists;
+    for (int32_t f = e; f < elements.Count(); ++f) {
+      if (!filter(elements[f].kind) || !SameStroke(elements[e], elements[f])) continue;
+      for (int32_t p = 0; p < elements[f].polygons.Count(); ++p)
+        lists.Push(&elements[f].polygons[p].segments);
+    }
+    if (MemoryErrorFlag::Test() != 0 || !DropCoveredSegments(lists, kCoveredTolerance))
+      return false;
+  }
+  return true;
 }
 
 // One pass of a style over the polygons of the selected elements, with its
@@ -270,21 +301,29 @@ bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
   pool.job = out.Job();
   const SegmentPoolPlain crossings = AllIntersections(elements);
 
-  bool goOn = RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(0, 48), out.Job()),
-                      [&](const LineGroup& element, EpsPolygon& polygon) {
+  bool goOn = RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(0, 40), out.Job()),
+                      [&](const LineGroup&, EpsPolygon& polygon) {
                         ResolveInPlace(pool, polygon);
                         subtract(crossings, polygon.segments);
                         rememberSegments(written, polygon.object, polygon.segments);
-                        out.AddLines(element, polygon.segments, kLineTolerance,
-                                     polygon.objectName);
                       });
-  goOn = goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(48, 100), out.Job()),
-                         [&](const LineGroup& element, const EpsPolygon& polygon) {
-                           Stack<EdgeSegment> creases = Flattened(polygon.segments);
-                           forgetRemembered(written, polygon.object, creases);
-                           subtract(crossings, creases);
-                           out.AddLines(element, creases, kLineTolerance, polygon.objectName);
+  goOn = goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(40, 80), out.Job()),
+                         [&](const LineGroup&, EpsPolygon& polygon) {
+                           polygon.segments = Flattened(polygon.segments);
+                           forgetRemembered(written, polygon.object, polygon.segments);
+                           subtract(crossings, polygon.segments);
                          });
+  goOn = goOn && DropCoveredLines(elements, IsInnerEdgeOrCrease);
+  goOn =
+      goOn && RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(80, 90), out.Job()),
+                      [&](const LineGroup& element, const EpsPolygon& polygon) {
+                        out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                      });
+  goOn =
+      goOn && RunPass(elements, StylePass(elements, IsCrease, out.Band(90, 100), out.Job()),
+                      [&](const LineGroup& element, const EpsPolygon& polygon) {
+                        out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                      });
   SegmentPoolPlain drawn = DrawnLines();
   return goOn && DrawIntersections(elements, drawn, out, out.Band(100, 100));
 }
@@ -307,17 +346,17 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
   // every crossing to the intersection lines.
   const SegmentPoolPlain crossings = AllIntersections(elements);
   SegmentPoolPlain stroked = DrawnLines();
-  bool goOn = RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
-                      [&](const LineGroup& element, EpsPolygon& polygon) {
-                        ResolveInPlace(regions, polygon);
-                        rememberSegments(written, polygon.object, polygon.segments);
-                        if (!crossings.segments.Empty() && (element.kind & kLineKinds) != 0) {
-                          for (int32_t i = 0; i < polygon.segments.Count(); ++i)
-                            stroked.segments.Push(ToSegmentPlain(polygon.segments[i]));
-                        }
-                        out.AddRegion(element, polygon.segments, kRegionTolerance,
-                                      polygon.objectName);
-                      });
+  bool goOn =
+      RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
+              [&](const LineGroup& element, EpsPolygon& polygon) {
+                ResolveInPlace(regions, polygon);
+                rememberSegments(written, polygon.object, polygon.segments);
+                if (!crossings.segments.Empty() && (element.kind & kLineKinds) != 0) {
+                  for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                    stroked.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                }
+                out.AddRegion(element, polygon.segments, kRegionTolerance, polygon.objectName);
+              });
   // Region edges and creases lose what a region outline already draws. The
   // region edges are merged, not cancelled, as in the lines style: where a
   // region's outline runs along itself in both directions (an outline in
@@ -340,7 +379,7 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                            forgetRemembered(written, polygon.object, polygon.segments);
                            subtract(crossings, polygon.segments);
                          });
-  if (!goOn) return false;
+  if (!goOn || !DropCoveredLines(elements, IsInnerEdgeOrCrease)) return false;
 
   // What is left of them: one compound path per group.
   const int32_t count = elements.Count();
@@ -394,7 +433,7 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
       break;
     case kStyleVisibleEdges: {
       SegmentPoolPlain drawn = DrawnLines();
-      complete = DrawOutlines(elements, out) &&
+      complete = DropCoveredLines(elements, IsDrawnEdge) && DrawOutlines(elements, out) &&
                  DrawIntersections(elements, drawn, out, out.Band(100, 100));
       break;
     }
