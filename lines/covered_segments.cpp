@@ -54,6 +54,7 @@ class KeptSegments {
   void Keep(const EdgeSegment& s) {
     const int32_t item = kept_.Count();
     kept_.Push(s);
+    if (MemoryErrorFlag::Test() != 0) return;
     const int32_t steps = static_cast<int32_t>(std::ceil(PlaneLength(s) / kCellSize));
     CellKey last{0, 0};
     for (int32_t k = 0; k <= steps; ++k) {
@@ -74,7 +75,7 @@ class KeptSegments {
 
 }  // namespace
 
-bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance) {
+bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance, double longest) {
   Stack<const EdgeSegment*> all;
   for (int32_t l = 0; l < lists.Count(); ++l) {
     for (int32_t i = 0; i < lists[l]->Count(); ++i) all.Push(&(*lists[l])[i]);
@@ -93,7 +94,7 @@ bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance) {
   KeptSegments kept(all.Count(), tolerance);
   for (int32_t k = 0; k < order.Count() && MemoryErrorFlag::Test() == 0; ++k) {
     const EdgeSegment& s = *all[order[k].flat];
-    dropped[order[k].flat] = kept.Covers(s) ? 1 : 0;
+    dropped[order[k].flat] = order[k].length <= longest && kept.Covers(s) ? 1 : 0;
     if (dropped[order[k].flat] == 0) kept.Keep(s);
   }
   if (MemoryErrorFlag::Test() != 0) return false;

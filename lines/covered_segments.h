@@ -16,7 +16,8 @@
 // ink of even the thinnest stroke, a twentieth of a point wide.
 inline constexpr double kCoveredTolerance = 0.01;
 
-// Drops from the lists every segment whose two ends lie within `tolerance`
+// Drops from the lists every segment at most `longest` long (in the page
+// plane) whose two ends lie within `tolerance`
 // of one segment that stays (compared in the page plane, x and y): the
 // whole of it then lies that close, as the distance to a segment is convex
 // along a line. Segments are taken longest first and each stays unless one
@@ -24,4 +25,4 @@ inline constexpr double kCoveredTolerance = 0.01;
 // `tolerance` of a drawn one and of two equal ones the first stays. A
 // segment without length that lies near no other stays (a lone dot).
 // False on memory failure (the lists are then left as they were).
-bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance);
+bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance, double longest);

@@ -1,6 +1,7 @@
 // The drawing of each style, from the projected line groups.
 #include "lines/drawing.h"
 
+#include <limits>
 #include <utility>
 
 #include "core/export_settings.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr double kOutlineTolerance = 0.0001;
 constexpr double kLineTolerance = 0.05;
 constexpr double kRegionTolerance = 0.5;
+// The edge lines draw each stretch once: a covered segment of any length
+// goes. A wireframe's own edges crowd closer than a stroke's width where a
+// surface turns away; dropping those would split the paths they belong to,
+// so the visible edges lose only the stubs.
+constexpr double kAnyLength = std::numeric_limits<double>::infinity();
+constexpr double kStubLength = 0.05;
 // Segment pools of the styles.
 constexpr double kMergeTolerance = 0.001;
 constexpr double kCancelTolerance = 0.00001;
@@ -53,9 +60,9 @@ bool SameStroke(const LineGroup& a, const LineGroup& b) {
 }
 
 // In the polygons of the elements that `filter` picks, drops every segment
-// that a stroke of the same colour and width covers (covered_segments.h),
-// over all objects. False on memory failure.
-bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter) {
+// up to `longest` points long that a stroke of the same colour and width
+// covers (covered_segments.h), over all objects. False on memory failure.
+bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, double longest) {
   for (int32_t e = 0; e < elements.Count(); ++e) {
     if (!filter(elements[e].kind)) continue;
     // Each stroke is handled with the first element that has it.
@@ -69,7 +76,7 @@ bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter) {
       for (int32_t p = 0; p < elements[f].polygons.Count(); ++p)
         lists.Push(&elements[f].polygons[p].segments);
     }
-    if (MemoryErrorFlag::Test() != 0 || !DropCoveredSegments(lists, kCoveredTolerance))
+    if (MemoryErrorFlag::Test() != 0 || !DropCoveredSegments(lists, kCoveredTolerance, longest))
       return false;
   }
   return true;
@@ -313,7 +320,7 @@ bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
                            forgetRemembered(written, polygon.object, polygon.segments);
                            subtract(crossings, polygon.segments);
                          });
-  goOn = goOn && DropCoveredLines(elements, IsInnerEdgeOrCrease);
+  goOn = goOn && DropCoveredLines(elements, IsInnerEdgeOrCrease, kAnyLength);
   goOn =
       goOn && RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(80, 90), out.Job()),
                       [&](const LineGroup& element, const EpsPolygon& polygon) {
@@ -379,7 +386,7 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                            forgetRemembered(written, polygon.object, polygon.segments);
                            subtract(crossings, polygon.segments);
                          });
-  if (!goOn || !DropCoveredLines(elements, IsInnerEdgeOrCrease)) return false;
+  if (!goOn || !DropCoveredLines(elements, IsInnerEdgeOrCrease, kAnyLength)) return false;
 
   // What is left of them: one compound path per group.
   const int32_t count = elements.Count();
@@ -433,7 +440,8 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
       break;
     case kStyleVisibleEdges: {
       SegmentPoolPlain drawn = DrawnLines();
-      complete = DropCoveredLines(elements, IsDrawnEdge) && DrawOutlines(elements, out) &&
+      complete = DropCoveredLines(elements, IsDrawnEdge, kStubLength) &&
+                 DrawOutlines(elements, out) &&
                  DrawIntersections(elements, drawn, out, out.Band(100, 100));
       break;
     }
