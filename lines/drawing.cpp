@@ -51,18 +51,43 @@ bool IsHidden(uint32_t kind) {
 bool IsSeenEdge(uint32_t kind) {
   return kind == kSeenEdgeKind;
 }
-bool IsInnerEdgeOrCrease(uint32_t kind) {
-  return IsInnerEdge(kind) || IsCrease(kind);
+// The lines of the edge-line styles that are drawn each stretch once.
+bool IsEdgeLine(uint32_t kind) {
+  return IsInnerEdge(kind) || IsCrease(kind) || IsIntersection(kind);
+}
+bool IsDrawnEdgeOrIntersection(uint32_t kind) {
+  return IsDrawnEdge(kind) || IsIntersection(kind);
+}
+// A filled region whose outline is stroked.
+bool IsStrokedRegion(uint32_t kind) {
+  return IsFilled(kind) && (kind & kLineKinds) != 0;
+}
+bool NoElement(uint32_t) {
+  return false;
 }
 
 bool SameStroke(const LineGroup& a, const LineGroup& b) {
   return a.lineColour == b.lineColour && a.lineWidth == b.lineWidth;
 }
 
+// Pushes the segment lists of the elements that `filter` picks and that are
+// stroked like `like`.
+void PushListsOf(Stack<LineGroup>& elements, ElementFilter filter, const LineGroup& like,
+                 Stack<Stack<EdgeSegment>*>& lists) {
+  for (int32_t f = 0; f < elements.Count(); ++f) {
+    if (!filter(elements[f].kind) || !SameStroke(like, elements[f])) continue;
+    for (int32_t p = 0; p < elements[f].polygons.Count(); ++p)
+      lists.Push(&elements[f].polygons[p].segments);
+  }
+}
+
 // In the polygons of the elements that `filter` picks, drops every segment
 // up to `longest` points long that a stroke of the same colour and width
-// covers (covered_segments.h), over all objects. False on memory failure.
-bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, double longest) {
+// covers (covered_segments.h), over all objects. The polygons of the
+// elements that `covers` picks stay whole and cover too. False on memory
+// failure.
+bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, ElementFilter covers,
+                      double longest) {
   for (int32_t e = 0; e < elements.Count(); ++e) {
     if (!filter(elements[e].kind)) continue;
     // Each stroke is handled with the first element that has it.
@@ -71,12 +96,11 @@ bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, double l
       seen = filter(elements[d].kind) && SameStroke(elements[d], elements[e]);
     if (seen) continue;
     Stack<Stack<EdgeSegment>*> lists;
-    for (int32_t f = e; f < elements.Count(); ++f) {
-      if (!filter(elements[f].kind) || !SameStroke(elements[e], elements[f])) continue;
-      for (int32_t p = 0; p < elements[f].polygons.Count(); ++p)
-        lists.Push(&elements[f].polygons[p].segments);
-    }
-    if (MemoryErrorFlag::Test() != 0 || !DropCoveredSegments(lists, kCoveredTolerance, longest))
+    PushListsOf(elements, covers, elements[e], lists);
+    const int32_t coverLists = lists.Count();
+    PushListsOf(elements, filter, elements[e], lists);
+    if (MemoryErrorFlag::Test() != 0 ||
+        !DropCoveredSegments(lists, coverLists, kCoveredTolerance, longest))
       return false;
   }
   return true;
@@ -238,15 +262,32 @@ bool DrawEachStretchOnce(Stack<LineGroup>& elements, ElementFilter filter, Segme
                  });
 }
 
-// The intersection lines, drawn last: each stretch once, and none that a
-// line of `drawn` already draws. They take little time, so the passes
-// before them keep their shares of the progress band.
-bool DrawIntersections(Stack<LineGroup>& elements, SegmentPoolPlain& drawn, DrawingBuilder& out,
-                       ProgressBand band) {
-  return DrawEachStretchOnce(elements, IsIntersection, drawn, band, out);
+// The intersection lines, each stretch once and none that a line of `drawn`
+// already draws, left in their polygons for the drop of covered lines; what
+// stays joins `drawn`. They take little time, so the passes before them
+// keep their shares of the progress band.
+bool TakeIntersections(Stack<LineGroup>& elements, SegmentPoolPlain& drawn, DrawingBuilder& out) {
+  SegmentPoolPlain merge;
+  merge.cancel = 0;
+  merge.tolerance = kMergeTolerance;
+  return RunPass(elements, StylePass(elements, IsIntersection, out.Band(100, 100), out.Job()),
+                 [&](const LineGroup&, EpsPolygon& polygon) {
+                   ResolveInPlace(merge, polygon);
+                   subtract(drawn, polygon.segments);
+                   for (int32_t i = 0; i < polygon.segments.Count(); ++i)
+                     drawn.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                 });
 }
 
-// A pool of lines already drawn, for DrawIntersections to leave out.
+// The intersection lines after TakeIntersections, drawn last.
+bool ChainIntersections(Stack<LineGroup>& elements, DrawingBuilder& out) {
+  return RunPass(elements, StylePass(elements, IsIntersection, out.Band(100, 100), out.Job()),
+                 [&](const LineGroup& element, const EpsPolygon& polygon) {
+                   out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
+                 });
+}
+
+// A pool of lines already drawn, for TakeIntersections to leave out.
 SegmentPoolPlain DrawnLines() {
   SegmentPoolPlain drawn;
   drawn.cancel = 1;
@@ -320,7 +361,9 @@ bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
                            forgetRemembered(written, polygon.object, polygon.segments);
                            subtract(crossings, polygon.segments);
                          });
-  goOn = goOn && DropCoveredLines(elements, IsInnerEdgeOrCrease, kAnyLength);
+  SegmentPoolPlain drawn = DrawnLines();
+  goOn = goOn && TakeIntersections(elements, drawn, out);
+  goOn = goOn && DropCoveredLines(elements, IsEdgeLine, NoElement, kAnyLength);
   goOn =
       goOn && RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(80, 90), out.Job()),
                       [&](const LineGroup& element, const EpsPolygon& polygon) {
@@ -331,8 +374,7 @@ bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
                       [&](const LineGroup& element, const EpsPolygon& polygon) {
                         out.AddLines(element, polygon.segments, kLineTolerance, polygon.objectName);
                       });
-  SegmentPoolPlain drawn = DrawnLines();
-  return goOn && DrawIntersections(elements, drawn, out, out.Band(100, 100));
+  return goOn && ChainIntersections(elements, out);
 }
 
 bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
@@ -386,7 +428,8 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                            forgetRemembered(written, polygon.object, polygon.segments);
                            subtract(crossings, polygon.segments);
                          });
-  if (!goOn || !DropCoveredLines(elements, IsInnerEdgeOrCrease, kAnyLength)) return false;
+  goOn = goOn && TakeIntersections(elements, stroked, out);
+  if (!goOn || !DropCoveredLines(elements, IsEdgeLine, IsStrokedRegion, kAnyLength)) return false;
 
   // What is left of them: one compound path per group.
   const int32_t count = elements.Count();
@@ -405,7 +448,7 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
     if (MemoryErrorFlag::Test() != 0) return false;
     out.AddLines(element, gathered, kLineTolerance);
   }
-  return DrawIntersections(elements, stroked, out, out.Band(100, 100));
+  return ChainIntersections(elements, out);
 }
 
 }  // namespace
@@ -440,9 +483,9 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
       break;
     case kStyleVisibleEdges: {
       SegmentPoolPlain drawn = DrawnLines();
-      complete = DropCoveredLines(elements, IsDrawnEdge, kStubLength) &&
-                 DrawOutlines(elements, out) &&
-                 DrawIntersections(elements, drawn, out, out.Band(100, 100));
+      complete = TakeIntersections(elements, drawn, out) &&
+                 DropCoveredLines(elements, IsDrawnEdgeOrIntersection, NoElement, kStubLength) &&
+                 DrawOutlines(elements, out) && ChainIntersections(elements, out);
       break;
     }
     case kStyleEdgeLines:

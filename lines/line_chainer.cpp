@@ -45,11 +45,19 @@ class GrowingPath {
   Stack<Vector3d> back_;
 };
 
+// Ends closer than this meet exactly: they are one point of the drawing,
+// apart only by rounding.
+constexpr double kExactMatch = 0.0001;
+// Ends closer than this are as good as one point on the page: a stroke's
+// ink covers the gap (covered_segments.h drops stubs this short).
+constexpr double kNearMatch = 0.01;
+
 struct Extension {
   int32_t segment = -1;
   bool atFront = false;
-  Vector3d point;            // the segment's far end, which joins the path
+  Vector3d point;        // the segment's far end, which joins the path
   double measure = 0.0;  // -1 is a straight continuation
+  double gap = 0.0;      // from its near end to the path's end
 };
 
 class LineChainer {
@@ -114,9 +122,10 @@ class LineChainer {
   bool Matches(const Vector3d& p, const Vector3d& q) const { return SameWithin(p, q, tolerance_); }
 
   // Looks at the segments near `end`; `inward` is the path's direction from
-  // that end into the path. Keeps the first match unless a later one is
-  // strictly straighter.
-  void Consider(const Vector3d& end, const Vector3d& inward, bool atFront, Extension& best, bool& found) {
+  // that end into the path. Keeps the first match unless Offer finds a later
+  // one better.
+  void Consider(const Vector3d& end, const Vector3d& inward, bool atFront, Extension& best,
+                bool& found) {
     while (!candidates_.Empty()) candidates_.Pop();
     index_.candidates(DistanceKey(end), candidates_);
     for (int32_t k = 0; k < candidates_.Count(); ++k) {
@@ -124,14 +133,31 @@ class LineChainer {
       if (used_[c] != 0) continue;
       const EdgeSegment& s = segments_[c];
       if (Matches(s.a, end))
-        Offer(Extension{c, atFront, s.b, Dot(inward, Normalised(s.b - s.a))}, best, found);
+        Offer(Extension{c, atFront, s.b, Dot(inward, Normalised(s.b - s.a)), Length(s.a - end)},
+              best, found);
       if (Matches(s.b, end))
-        Offer(Extension{c, atFront, s.a, Dot(inward, Normalised(s.a - s.b))}, best, found);
+        Offer(Extension{c, atFront, s.a, Dot(inward, Normalised(s.a - s.b)), Length(s.b - end)},
+              best, found);
     }
   }
 
+  // How closely a segment meets the path's end: 0 exactly, 1 within the
+  // width a covered stub may have left between two segments, 2 within the
+  // tolerance.
+  static int32_t Closeness(const Extension& e) {
+    if (e.gap <= kExactMatch) return 0;
+    return e.gap <= kNearMatch ? 1 : 2;
+  }
+
+  // The closer meeting wins, and among equally close ones the straightest:
+  // taking a farther segment over a closer one would leave the closer one
+  // behind as a stub beside the path.
   static void Offer(const Extension& candidate, Extension& best, bool& found) {
-    if (!found || candidate.measure < best.measure) {
+    const int32_t closeness = Closeness(candidate);
+    const int32_t bestCloseness = Closeness(best);
+    const bool better =
+        closeness != bestCloseness ? closeness < bestCloseness : candidate.measure < best.measure;
+    if (!found || better) {
       best = candidate;
       found = true;
     }
