@@ -75,18 +75,15 @@ class KeptSegments {
 
 }  // namespace
 
-bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, int32_t coverLists, double tolerance,
-                         double longest) {
+bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance, double longest) {
   Stack<const EdgeSegment*> all;
-  int32_t covers = 0;  // the first `covers` of `all` only cover
   for (int32_t l = 0; l < lists.Count(); ++l) {
     for (int32_t i = 0; i < lists[l]->Count(); ++i) all.Push(&(*lists[l])[i]);
-    if (l < coverLists) covers = all.Count();
   }
-  if (all.Count() - covers < 1 || all.Count() < 2) return MemoryErrorFlag::Test() == 0;
+  if (all.Count() < 2) return MemoryErrorFlag::Test() == 0;
   Stack<SegmentRef> order;
   order.Reserve(all.Count());
-  for (int32_t i = covers; i < all.Count(); ++i) order.Push(SegmentRef{i, PlaneLength(*all[i])});
+  for (int32_t i = 0; i < all.Count(); ++i) order.Push(SegmentRef{i, PlaneLength(*all[i])});
   Stack<uint8_t> dropped;
   if (MemoryErrorFlag::Test() != 0 || dropped.SetCount(all.Count()) != 0) return false;
   std::sort(order.Items(), order.Items() + order.Count(),
@@ -95,7 +92,6 @@ bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, int32_t coverLists, 
             });
 
   KeptSegments kept(all.Count(), tolerance);
-  for (int32_t i = 0; i < covers && MemoryErrorFlag::Test() == 0; ++i) kept.Keep(*all[i]);
   for (int32_t k = 0; k < order.Count() && MemoryErrorFlag::Test() == 0; ++k) {
     const EdgeSegment& s = *all[order[k].flat];
     dropped[order[k].flat] = order[k].length <= longest && kept.Covers(s) ? 1 : 0;
@@ -103,8 +99,8 @@ bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, int32_t coverLists, 
   }
   if (MemoryErrorFlag::Test() != 0) return false;
 
-  int32_t flat = covers;
-  for (int32_t l = coverLists; l < lists.Count(); ++l) {
+  int32_t flat = 0;
+  for (int32_t l = 0; l < lists.Count(); ++l) {
     Stack<EdgeSegment>& list = *lists[l];
     int32_t stays = 0;
     for (int32_t i = 0; i < list.Count(); ++i, ++flat) {

@@ -19,12 +19,10 @@ inline constexpr double kCoveredTolerance = 0.01;
 // Drops from the lists every segment at most `longest` long (in the page
 // plane) whose two ends lie within `tolerance` of one segment that stays
 // (compared in the page plane, x and y): the whole of it then lies that
-// close, as the distance to a segment is convex along a line. The first
-// `coverLists` lists only cover: all of theirs stay. The others' segments
-// are taken longest first and each stays unless one taken before it covers
-// it, so every dropped segment lies within `tolerance` of a drawn one and of
-// two equal ones the first stays. A segment without length that lies near
+// close, as the distance to a segment is convex along a line. Segments are
+// taken longest first and each stays unless one taken before it covers it,
+// so every dropped segment lies within `tolerance` of a drawn one and of two
+// equal ones the first stays. A segment without length that lies near
 // no other stays (a lone dot). False on memory failure (the lists are then
 // left as they were).
-bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, int32_t coverLists, double tolerance,
-                         double longest);
+bool DropCoveredSegments(Stack<Stack<EdgeSegment>*>& lists, double tolerance, double longest);

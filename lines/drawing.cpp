@@ -58,13 +58,6 @@ bool IsEdgeLine(uint32_t kind) {
 bool IsDrawnEdgeOrIntersection(uint32_t kind) {
   return IsDrawnEdge(kind) || IsIntersection(kind);
 }
-// A filled region whose outline is stroked.
-bool IsStrokedRegion(uint32_t kind) {
-  return IsFilled(kind) && (kind & kLineKinds) != 0;
-}
-bool NoElement(uint32_t) {
-  return false;
-}
 
 bool SameStroke(const LineGroup& a, const LineGroup& b) {
   return a.lineColour == b.lineColour && a.lineWidth == b.lineWidth;
@@ -83,11 +76,8 @@ void PushListsOf(Stack<LineGroup>& elements, ElementFilter filter, const LineGro
 
 // In the polygons of the elements that `filter` picks, drops every segment
 // up to `longest` points long that a stroke of the same colour and width
-// covers (covered_segments.h), over all objects. The polygons of the
-// elements that `covers` picks stay whole and cover too. False on memory
-// failure.
-bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, ElementFilter covers,
-                      double longest) {
+// covers (covered_segments.h), over all objects. False on memory failure.
+bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, double longest) {
   for (int32_t e = 0; e < elements.Count(); ++e) {
     if (!filter(elements[e].kind)) continue;
     // Each stroke is handled with the first element that has it.
@@ -96,11 +86,8 @@ bool DropCoveredLines(Stack<LineGroup>& elements, ElementFilter filter, ElementF
       seen = filter(elements[d].kind) && SameStroke(elements[d], elements[e]);
     if (seen) continue;
     Stack<Stack<EdgeSegment>*> lists;
-    PushListsOf(elements, covers, elements[e], lists);
-    const int32_t coverLists = lists.Count();
     PushListsOf(elements, filter, elements[e], lists);
-    if (MemoryErrorFlag::Test() != 0 ||
-        !DropCoveredSegments(lists, coverLists, kCoveredTolerance, longest))
+    if (MemoryErrorFlag::Test() != 0 || !DropCoveredSegments(lists, kCoveredTolerance, longest))
       return false;
   }
   return true;
@@ -363,7 +350,7 @@ bool DrawEdgeLines(Stack<LineGroup>& elements, DrawingBuilder& out) {
                          });
   SegmentPoolPlain drawn = DrawnLines();
   goOn = goOn && TakeIntersections(elements, drawn, out);
-  goOn = goOn && DropCoveredLines(elements, IsEdgeLine, NoElement, kAnyLength);
+  goOn = goOn && DropCoveredLines(elements, IsEdgeLine, kAnyLength);
   goOn =
       goOn && RunPass(elements, StylePass(elements, IsInnerEdge, out.Band(80, 90), out.Job()),
                       [&](const LineGroup& element, const EpsPolygon& polygon) {
@@ -429,7 +416,7 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                            subtract(crossings, polygon.segments);
                          });
   goOn = goOn && TakeIntersections(elements, stroked, out);
-  if (!goOn || !DropCoveredLines(elements, IsEdgeLine, IsStrokedRegion, kAnyLength)) return false;
+  if (!goOn || !DropCoveredLines(elements, IsEdgeLine, kAnyLength)) return false;
 
   // What is left of them: one compound path per group.
   const int32_t count = elements.Count();
@@ -484,7 +471,7 @@ bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, E
     case kStyleVisibleEdges: {
       SegmentPoolPlain drawn = DrawnLines();
       complete = TakeIntersections(elements, drawn, out) &&
-                 DropCoveredLines(elements, IsDrawnEdgeOrIntersection, NoElement, kStubLength) &&
+                 DropCoveredLines(elements, IsDrawnEdgeOrIntersection, kStubLength) &&
                  DrawOutlines(elements, out) && ChainIntersections(elements, out);
       break;
     }

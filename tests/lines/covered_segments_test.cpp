@@ -95,7 +95,7 @@ TEST_F(CoveredSegmentsTest, DropsWhatLiesInAnotherStrokesInkAndKeepsTheRest) {
     Stack<Stack<EdgeSegment>*> lists;
     lists.Push(&first);
     lists.Push(&second);
-    ASSERT_TRUE(DropCoveredSegments(lists, 0, kCoveredTolerance, kAnyLength)) << c.name;
+    ASSERT_TRUE(DropCoveredSegments(lists, kCoveredTolerance, kAnyLength)) << c.name;
     EXPECT_EQ(Stays(c.first, first), c.firstStays) << c.name;
     EXPECT_EQ(Stays(c.second, second), c.secondStays) << c.name;
   }
@@ -109,23 +109,8 @@ TEST_F(CoveredSegmentsTest, LongerThanTheLimitStays) {
   Stack<EdgeSegment> list = ListOf(lines);
   Stack<Stack<EdgeSegment>*> lists;
   lists.Push(&list);
-  ASSERT_TRUE(DropCoveredSegments(lists, 0, kCoveredTolerance, 0.05));
+  ASSERT_TRUE(DropCoveredSegments(lists, kCoveredTolerance, 0.05));
   EXPECT_EQ(Stays(lines, list), (std::vector<bool>{true, true, false}));
-}
-
-// A list that only covers (a stroked region's outline) stays whole, also
-// where a longer line lies on it, and takes the stubs that lie on it.
-TEST_F(CoveredSegmentsTest, CoverListsStayWholeAndCover) {
-  const std::vector<Line> outline = {{0, 0, 1, 0}, {1, 0, 1, 1}};
-  const std::vector<Line> lines = {{-1, 0.001, 2, 0.001}, {1, 0.5, 1.001, 0.52}};
-  Stack<EdgeSegment> covers = ListOf(outline);
-  Stack<EdgeSegment> list = ListOf(lines);
-  Stack<Stack<EdgeSegment>*> lists;
-  lists.Push(&covers);
-  lists.Push(&list);
-  ASSERT_TRUE(DropCoveredSegments(lists, 1, kCoveredTolerance, kAnyLength));
-  EXPECT_EQ(Stays(outline, covers), (std::vector<bool>{true, true}));
-  EXPECT_EQ(Stays(lines, list), (std::vector<bool>{true, false}));
 }
 
 // Whichever allocation fails, the lists are either resolved or left whole.
@@ -138,7 +123,7 @@ TEST_F(CoveredSegmentsTest, MemoryFailureLeavesTheListsAsTheyWere) {
     lists.Push(&list);
     host::ConsoleCapture console;
     host::FailAllocationsAfter(n);
-    completed = DropCoveredSegments(lists, 0, kCoveredTolerance, kAnyLength);
+    completed = DropCoveredSegments(lists, kCoveredTolerance, kAnyLength);
     host::ClearAllocationFaults();
     const std::vector<bool> expected =
         completed ? std::vector<bool>{true, false, true} : std::vector<bool>{true, true, true};
