@@ -15,15 +15,15 @@ constexpr double kParallelSine = 0.01;
 // Depths closer than this share of the depth are the same depth.
 constexpr double kSameDepth = 1e-5;
 constexpr double kSmallestDepth = 1e-12;
+// What single precision may be off by on the page: room that the grid and
+// the first test of a pair leave (points; coordinates below 16000).
+constexpr double kRoundingRoom = 0.002;
 
 // One stroked segment of the page and where it comes from.
 struct InkSegment {
-  Vector3d a;  // page x, y and camera depth
-  Vector3d b;
-  double ux = 0.0;  // unit page direction
-  double uy = 0.0;
-  double length = 0.0;  // on the page
-  int32_t layer = 0;    // InkLayerOf its group
+  const EdgeSegment* edge = nullptr;  // page x, y and camera depth of its ends
+  double length = 0.0;                // on the page
+  int32_t layer = 0;                  // InkLayerOf its group
   int32_t group = 0;
   int32_t run = 0;         // counts the object changes within its group
   int32_t position = 0;    // written order within its group
@@ -50,50 +50,93 @@ bool DrawnOnTop(const InkSegment& a, const InkSegment& b) {
 }
 
 Vector3d At(const InkSegment& s, double t) {
-  return Vector3d{s.a.x + (s.b.x - s.a.x) * t, s.a.y + (s.b.y - s.a.y) * t,
-                  s.a.z + (s.b.z - s.a.z) * t};
+  return Vector3d{s.edge->a.x + (s.edge->b.x - s.edge->a.x) * t,
+                  s.edge->a.y + (s.edge->b.y - s.edge->a.y) * t,
+                  s.edge->a.z + (s.edge->b.z - s.edge->a.z) * t};
 }
 
-// Where segment b runs along s on the page, as a length share of s.
+// Where page point (x, y) lies along s, as a share of its length.
 double AlongOf(const InkSegment& s, double x, double y) {
-  return ((x - s.a.x) * s.ux + (y - s.a.y) * s.uy) / s.length;
+  return ((x - s.edge->a.x) * (s.edge->b.x - s.edge->a.x) +
+          (y - s.edge->a.y) * (s.edge->b.y - s.edge->a.y)) /
+         (s.length * s.length);
 }
 
-// The stretch of a (from lo to hi of its length) that lies within the
-// tolerance of segment b, when they run parallel; false when there is none
-// longer than the tolerance.
-bool SharedStretch(const InkSegment& a, const InkSegment& b, double& lo, double& hi) {
-  if (std::fabs(a.ux * b.uy - a.uy * b.ux) > kParallelSine) return false;
+// The stretch of segment a (from lo to hi of its length) that lies within
+// `tolerance` of segment b, when they run parallel; false when there is none
+// longer than the tolerance. Segments as page ends x0, y0, x1, y1.
+bool StretchWithin(const double a[4], const double b[4], double tolerance, double& lo, double& hi) {
+  const double ax = a[2] - a[0];
+  const double ay = a[3] - a[1];
+  const double bx = b[2] - b[0];
+  const double by = b[3] - b[1];
+  const double aLength = std::sqrt(ax * ax + ay * ay);
+  const double bLength = std::sqrt(bx * bx + by * by);
+  if (!(aLength > 0.0) || !(bLength > 0.0)) return false;
+  if (std::fabs(ax * by - ay * bx) > kParallelSine * aLength * bLength) return false;
   // The distance of a's points from b's line, linear along a.
-  const double d0 = (a.a.x - b.a.x) * -b.uy + (a.a.y - b.a.y) * b.ux;
-  const double d1 = (a.b.x - b.a.x) * -b.uy + (a.b.y - b.a.y) * b.ux;
+  const double d0 = ((a[0] - b[0]) * -by + (a[1] - b[1]) * bx) / bLength;
+  const double d1 = ((a[2] - b[0]) * -by + (a[3] - b[1]) * bx) / bLength;
   lo = 0.0;
   hi = 1.0;
   if (d0 == d1) {
-    if (std::fabs(d0) > kInkTolerance) return false;
+    if (std::fabs(d0) > tolerance) return false;
   } else {
-    const double t0 = (kInkTolerance - d0) / (d1 - d0);
-    const double t1 = (-kInkTolerance - d0) / (d1 - d0);
+    const double t0 = (tolerance - d0) / (d1 - d0);
+    const double t1 = (-tolerance - d0) / (d1 - d0);
     lo = std::max(lo, std::min(t0, t1));
     hi = std::min(hi, std::max(t0, t1));
   }
-  const double s0 = AlongOf(a, b.a.x, b.a.y);
-  const double s1 = AlongOf(a, b.b.x, b.b.y);
+  // Where b lies along a.
+  const double s0 = ((b[0] - a[0]) * ax + (b[1] - a[1]) * ay) / (aLength * aLength);
+  const double s1 = ((b[2] - a[0]) * ax + (b[3] - a[1]) * ay) / (aLength * aLength);
   lo = std::max(lo, std::min(s0, s1));
   hi = std::min(hi, std::max(s0, s1));
-  return (hi - lo) * a.length > kInkTolerance;
+  return (hi - lo) * aLength > tolerance;
+}
+
+bool SharedStretch(const InkSegment& a, const InkSegment& b, double& lo, double& hi) {
+  const double one[4] = {a.edge->a.x, a.edge->a.y, a.edge->b.x, a.edge->b.y};
+  const double other[4] = {b.edge->a.x, b.edge->a.y, b.edge->b.x, b.edge->b.y};
+  return StretchWithin(one, other, kInkTolerance, lo, hi);
+}
+
+// The first test of a pair, on the grid's single-precision ends, with room
+// for their rounding: false when the pair surely shares no stretch.
+bool MayShareStretch(const GridEntry& a, const GridEntry& b) {
+  const float ax = a.x1 - a.x0;
+  const float ay = a.y1 - a.y0;
+  const float bx = b.x1 - b.x0;
+  const float by = b.y1 - b.y0;
+  const float cross = ax * by - ay * bx;
+  constexpr float kRoomySine = 1.01f * static_cast<float>(kParallelSine);
+  const float aSquared = ax * ax + ay * ay;
+  if (cross * cross > kRoomySine * kRoomySine * aSquared * (bx * bx + by * by)) return false;
+  // b's ends along a, in units of a's length squared: a stretch in common
+  // needs them on both sides of a's inner part (an end-to-end neighbour of
+  // a chained run has both outside).
+  const float s0 = (b.x0 - a.x0) * ax + (b.y0 - a.y0) * ay;
+  const float s1 = (b.x1 - a.x0) * ax + (b.y1 - a.y0) * ay;
+  const float margin = 0.5f * static_cast<float>(kInkTolerance) * std::sqrt(aSquared);
+  if (std::max(s0, s1) < margin || std::min(s0, s1) > aSquared - margin) return false;
+  const double one[4] = {a.x0, a.y0, a.x1, a.y1};
+  const double other[4] = {b.x0, b.y0, b.x1, b.y1};
+  double lo = 0.0;
+  double hi = 0.0;
+  return StretchWithin(one, other, kInkTolerance + kRoundingRoom, lo, hi) ||
+         StretchWithin(other, one, kInkTolerance + kRoundingRoom, lo, hi);
 }
 
 // The depth of b at the point of the page nearest to a's point at t.
 double DepthAcross(const InkSegment& a, const InkSegment& b, double t) {
   const Vector3d p = At(a, t);
   const double u = std::clamp(AlongOf(b, p.x, p.y), 0.0, 1.0);
-  return b.a.z + (b.b.z - b.a.z) * u;
+  return b.edge->a.z + (b.edge->b.z - b.edge->a.z) * u;
 }
 
 // -1: a is nearer at t, 1: b is nearer, 0: the same depth.
 int32_t NearerAt(const InkSegment& a, const InkSegment& b, double t) {
-  const double za = a.a.z + (a.b.z - a.a.z) * t;
+  const double za = a.edge->a.z + (a.edge->b.z - a.edge->a.z) * t;
   const double zb = DepthAcross(a, b, t);
   const double tolerance = kSameDepth * std::max(std::fabs(za), std::fabs(zb)) + kSmallestDepth;
   if (za < zb - tolerance) return -1;
@@ -146,18 +189,21 @@ void SettleAlong(const InkSegment* segments, int32_t i, int32_t j, double lo, do
   }
   // Depth differences change along the stretch: cut it where the depth
   // order may change, at most at the two ends of the same-depth band.
-  const double zLo = a.a.z + (a.b.z - a.a.z) * lo - DepthAcross(a, b, lo);
-  const double zHi = a.a.z + (a.b.z - a.a.z) * hi - DepthAcross(a, b, hi);
+  const double zLo = a.edge->a.z + (a.edge->b.z - a.edge->a.z) * lo - DepthAcross(a, b, lo);
+  const double zHi = a.edge->a.z + (a.edge->b.z - a.edge->a.z) * hi - DepthAcross(a, b, hi);
   double cuts[4] = {lo, hi, lo, lo};
   int32_t count = 2;
   if (zLo != zHi) {
-    const double band = kSameDepth * std::max(std::fabs(a.a.z), std::fabs(a.b.z)) + kSmallestDepth;
+    const double band =
+        kSameDepth * std::max(std::fabs(a.edge->a.z), std::fabs(a.edge->b.z)) + kSmallestDepth;
     for (const double level : {-band, band}) {
       const double t = lo + (hi - lo) * (level - zLo) / (zHi - zLo);
       if (t > lo && t < hi) cuts[count++] = t;
     }
   }
-  std::sort(cuts, cuts + count);
+  for (int32_t k = 1; k < count; ++k) {  // at most four: put in order by hand
+    for (int32_t m = k; m > 0 && cuts[m] < cuts[m - 1]; --m) std::swap(cuts[m], cuts[m - 1]);
+  }
   for (int32_t k = 0; k + 1 < count; ++k) {
     if (cuts[k + 1] <= cuts[k]) continue;
     const int32_t nearer = NearerAt(a, b, 0.5 * (cuts[k] + cuts[k + 1]));
@@ -170,6 +216,14 @@ void SettleAlong(const InkSegment* segments, int32_t i, int32_t j, double lo, do
 // polygon; `grid` gets their page ends.
 bool CollectSegments(const Stack<LineGroup>& elements, int32_t style, Stack<InkSegment>& segments,
                      Stack<GridSegment>& grid) {
+  int32_t count = 0;
+  for (int32_t e = 0; e < elements.Count(); ++e) {
+    if (InkLayerOf(style, elements[e].kind) < 0) continue;
+    for (int32_t p = 0; p < elements[e].polygons.Count(); ++p)
+      count += elements[e].polygons[p].segments.Count();
+  }
+  segments.Reserve(count);
+  grid.Reserve(count);
   for (int32_t e = 0; e < elements.Count(); ++e) {
     const LineGroup& group = elements[e];
     const int32_t layer = InkLayerOf(style, group.kind);
@@ -182,21 +236,17 @@ bool CollectSegments(const Stack<LineGroup>& elements, int32_t style, Stack<InkS
       for (int32_t s = 0; s < polygon.segments.Count(); ++s) {
         const EdgeSegment& edge = polygon.segments[s];
         InkSegment ink;
-        ink.a = edge.a;
-        ink.b = edge.b;
+        ink.edge = &edge;
         ink.length = std::hypot(edge.b.x - edge.a.x, edge.b.y - edge.a.y);
         const bool usable = std::isfinite(ink.length) && ink.length > kInkTolerance;
-        if (usable) {
-          ink.ux = (edge.b.x - edge.a.x) / ink.length;
-          ink.uy = (edge.b.y - edge.a.y) / ink.length;
-        }
         ink.layer = layer;
         ink.group = e;
         ink.run = run;
         ink.position = position++;
         ink.depthless = (group.kind & kFillKind) != 0;
         segments.Push(ink);
-        grid.Push(GridSegment{edge.a.x, edge.a.y, edge.b.x, edge.b.y, usable});
+        grid.Push(GridSegment{static_cast<float>(edge.a.x), static_cast<float>(edge.a.y),
+                              static_cast<float>(edge.b.x), static_cast<float>(edge.b.y), usable});
       }
     }
   }
@@ -212,10 +262,12 @@ bool FindPairs(const Stack<InkSegment>& segments, const InkGrid& grid, Stack<uin
     const int32_t first = grid.First(bucket);
     const int32_t end = grid.End(bucket);
     for (int32_t k = first; k + 1 < end; ++k) {
+      const GridEntry& one = grid.Entry(k);
       for (int32_t m = k + 1; m < end; ++m) {
-        int32_t i = grid.Item(k);
-        int32_t j = grid.Item(m);
-        if (i == j) continue;
+        const GridEntry& other = grid.Entry(m);
+        if (other.segment == one.segment || !MayShareStretch(one, other)) continue;
+        int32_t i = one.segment;
+        int32_t j = other.segment;
         if (i > j) std::swap(i, j);
         double lo = 0.0;
         double hi = 0.0;
@@ -261,7 +313,7 @@ bool KeepTheRest(Stack<LineGroup>& elements, int32_t style, const Stack<InkSegme
           from = std::max(from, stretch.t1);
         }
         if ((1.0 - from) * segment.length > kInkTolerance)
-          kept.Push(EdgeSegment{At(segment, from), segment.b});
+          kept.Push(EdgeSegment{At(segment, from), segment.edge->b});
       }
       if (MemoryErrorFlag::Test() != 0) return false;
       polygon.segments = std::move(kept);
@@ -302,7 +354,8 @@ bool InkEachStretchOnce(Stack<LineGroup>& elements, int32_t style, ExportJob* jo
   Stack<GridSegment> gridSegments;
   if (!CollectSegments(elements, style, segments, gridSegments)) return false;
   InkGrid grid;
-  if (!grid.Build(gridSegments, kInkTolerance, std::asin(kParallelSine))) return false;
+  if (!grid.Build(gridSegments, kInkTolerance + kRoundingRoom, std::asin(kParallelSine)))
+    return false;
   gridSegments.Clear();
   Stack<uint64_t> pairs;
   if (!FindPairs(segments, grid, pairs, job)) return false;
