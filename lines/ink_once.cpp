@@ -325,25 +325,25 @@ bool KeepTheRest(Stack<LineGroup>& elements, int32_t style, const Stack<InkSegme
 }  // namespace
 
 int32_t InkLayerOf(int32_t style, uint32_t kind) {
-  if ((kind & kSeenEdgeKind) != 0 || (kind & kLineKinds) == 0) return -1;
+  // Hidden lines come as whole edges and leave to the visible lines and
+  // the visible pieces of edges what those draw (DrawHiddenLines); among
+  // themselves they are drawn each stretch once there.
+  if ((kind & (kSeenEdgeKind | kHiddenKind)) != 0 || (kind & kLineKinds) == 0) return -1;
   switch (style) {
     case kStyleAllEdges:
       return kind == kDrawnEdgeKind ? 0 : -1;
     case kStyleVisibleEdges:
       if (kind == kDrawnEdgeKind) return 0;
-      if (kind == kIntersectionKind) return 1;
-      return (kind & kHiddenKind) != 0 ? 2 : -1;
+      return kind == kIntersectionKind ? 1 : -1;
     case kStyleEdgeLines:
       if (kind == kInnerEdgeKind) return 0;
       if (kind == kCreaseKind) return 1;
-      if (kind == kIntersectionKind) return 2;
-      return (kind & kHiddenKind) != 0 ? 3 : -1;
+      return kind == kIntersectionKind ? 2 : -1;
     case kStyleFilled:
       if ((kind & kFillKind) != 0) return 0;
       if (kind == kInnerEdgeKind) return 1;
       if (kind == kCreaseKind) return 2;
-      if (kind == kIntersectionKind) return 3;
-      return (kind & kHiddenKind) != 0 ? 4 : -1;
+      return kind == kIntersectionKind ? 3 : -1;
     default:
       return -1;
   }

@@ -26,7 +26,8 @@
 constexpr double kInkTolerance = 0.01;
 
 // The order in which drawing style `style` (10034 to 10037) strokes the
-// groups of `kind`: 0 first; -1 when it strokes none of them.
+// groups of `kind`: 0 first; -1 when it strokes none of them or when they
+// are hidden lines, which the drawing settles itself.
 int32_t InkLayerOf(int32_t style, uint32_t kind);
 
 // Removes from the projected segments of `elements` (page units, z the
