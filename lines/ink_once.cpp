@@ -237,7 +237,9 @@ bool CollectSegments(const Stack<LineGroup>& elements, int32_t style, Stack<InkS
         const EdgeSegment& edge = polygon.segments[s];
         InkSegment ink;
         ink.edge = &edge;
-        ink.length = std::hypot(edge.b.x - edge.a.x, edge.b.y - edge.a.y);
+        const double dx = edge.b.x - edge.a.x;
+        const double dy = edge.b.y - edge.a.y;
+        ink.length = std::sqrt(dx * dx + dy * dy);
         const bool usable = std::isfinite(ink.length) && ink.length > kInkTolerance;
         ink.layer = layer;
         ink.group = e;
