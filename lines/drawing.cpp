@@ -336,7 +336,6 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
   // what it keeps is stroked right after its fill. The region outlines
   // lose their depth in the page plane: among them and against other lines
   // the one drawn on top keeps a shared stretch.
-  const SegmentPoolPlain crossings = AllIntersections(elements);
   Stack<int32_t> strokePlaces;  // per stroked region polygon, in pass order
   bool goOn = RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
                       [&](const LineGroup& element, EpsPolygon& polygon) {
@@ -351,6 +350,7 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
                                                             kRegionTolerance, polygon.objectName));
                       });
   goOn = goOn && InkEachStretchOnce(elements, kStyleFilled, out.Job());
+  const SegmentPoolPlain crossings = AllIntersections(elements);
   // A stroked region outline that runs along a crossing of surfaces draws
   // it; the intersection lines leave that out. The rest of the lines leave
   // every crossing to the intersection lines.
