@@ -17,6 +17,9 @@ constexpr double kBand = 0.5;   // points
 // A segment that would touch more cells than this (far off the page) stays
 // out of the grid.
 constexpr double kMostCells = 4096.0;
+// Page coordinates beyond this (points) lie off any page; such segments stay
+// out of the grid too, which keeps cell numbers within range.
+constexpr float kFarthest = 1.0e7f;
 
 uint32_t KeyHash(int32_t cx, int32_t cy, int32_t direction, int32_t band) {
   // The four numbers packed (each cut to its low bits: keys that then
@@ -118,8 +121,9 @@ void ForEachCell(const GridSegment& s, double reach, Visit visit) {
 
 bool Gridded(const GridSegment& s) {
   if (!s.indexed) return false;
-  if (!std::isfinite(s.x0) || !std::isfinite(s.y0) || !std::isfinite(s.x1) || !std::isfinite(s.y1))
-    return false;
+  // Also refuses what is not a number.
+  const auto onPage = [](float v) { return std::fabs(v) < kFarthest; };
+  if (!onPage(s.x0) || !onPage(s.y0) || !onPage(s.x1) || !onPage(s.y1)) return false;
   const double span = (std::fabs(s.x1 - s.x0) + std::fabs(s.y1 - s.y0)) / kCell;
   return span < kMostCells;
 }
