@@ -7,6 +7,7 @@
 #include "core/export_settings.h"
 #include "host/api/vexmark_ids.h"
 #include "lines/covered_segments.h"
+#include "lines/ink_once.h"
 #include "lines/keyed_pool_set.h"
 #include "lines/line_chainer.h"
 #include "lines/region_chainer.h"
@@ -41,6 +42,9 @@ bool IsCrease(uint32_t kind) {
 }
 bool IsFilled(uint32_t kind) {
   return (kind & kFillKind) != 0;
+}
+bool StrokedRegion(uint32_t kind) {
+  return (kind & kFillKind) != 0 && (kind & kLineKinds) != 0;
 }
 bool IsIntersection(uint32_t kind) {
   return kind == kIntersectionKind;
@@ -191,6 +195,31 @@ class DrawingBuilder {
     Stack<EpsPath> linePaths;
     ChainSegments(leftOut, linePaths, kLineTolerance, job_);
     Add(lines, linePaths, object);
+  }
+
+  // The same for a region whose outline is stroked, in two parts: the fill,
+  // then a place for the outline's strokes right after it, which SetLines
+  // fills once the lines of the page are settled. Returns that place.
+  int32_t AddRegionFill(const LineGroup& element, Stack<EdgeSegment> segments, double tolerance,
+                        const char* object) {
+    Stack<EpsPath> paths;
+    ChainRegion(segments, paths, tolerance, job_, nullptr);
+    PathPaint fill = PaintOf(element);
+    fill.kind &= ~kLineKinds;
+    Add(fill, paths, object);
+    PathPaint lines = PaintOf(element);
+    lines.kind &= ~kFillKind;
+    Stack<EpsPath> none;
+    Add(lines, none, object);
+    return drawing_.parts.Count() - 1;
+  }
+
+  // Chains a working copy of `segments` into the lines of place `part`.
+  void SetLines(int32_t part, Stack<EdgeSegment> segments) {
+    if (part < 0 || part >= drawing_.parts.Count()) return;
+    Stack<EpsPath> paths;
+    ChainSegments(segments, paths, kLineTolerance, job_);
+    drawing_.parts[part].paths = std::move(paths);
   }
 
   ExportJob* Job() const { return job_; }
@@ -377,22 +406,40 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
   // running the other way as a stray edge against the outline's turn.
   SegmentPoolPlain regions = pool;
   regions.oppositeOnly = true;
+  // The fills go down first. A stroked region's outline takes part in
+  // sharing out the page's lines (ink_once.h) once its inner edges are gone;
+  // what it keeps is stroked right after its fill. The region outlines
+  // lose their depth in the page plane: among them and against other lines
+  // the one drawn on top keeps a shared stretch.
+  Stack<int32_t> strokePlaces;  // per stroked region polygon, in pass order
+  bool goOn = RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
+                      [&](const LineGroup& element, EpsPolygon& polygon) {
+                        ResolveInPlace(regions, polygon);
+                        if ((element.kind & kLineKinds) == 0) {
+                          rememberSegments(written, polygon.object, polygon.segments);
+                          out.AddRegion(element, polygon.segments, kRegionTolerance,
+                                        polygon.objectName);
+                          return;
+                        }
+                        strokePlaces.Push(out.AddRegionFill(element, polygon.segments,
+                                                            kRegionTolerance, polygon.objectName));
+                      });
+  goOn = goOn && InkEachStretchOnce(elements, kStyleFilled, out.Job());
+  const SegmentPoolPlain crossings = AllIntersections(elements);
   // A stroked region outline that runs along a crossing of surfaces draws
   // it; the intersection lines leave that out. The rest of the lines leave
   // every crossing to the intersection lines.
-  const SegmentPoolPlain crossings = AllIntersections(elements);
   SegmentPoolPlain stroked = DrawnLines();
-  bool goOn =
-      RunPass(elements, StylePass(elements, IsFilled, out.Band(0, 32), out.Job()),
-              [&](const LineGroup& element, EpsPolygon& polygon) {
-                ResolveInPlace(regions, polygon);
-                rememberSegments(written, polygon.object, polygon.segments);
-                if (!crossings.segments.Empty() && (element.kind & kLineKinds) != 0) {
-                  for (int32_t i = 0; i < polygon.segments.Count(); ++i)
-                    stroked.segments.Push(ToSegmentPlain(polygon.segments[i]));
-                }
-                out.AddRegion(element, polygon.segments, kRegionTolerance, polygon.objectName);
-              });
+  int32_t place = 0;
+  goOn = goOn && RunPass(elements, StylePass(elements, StrokedRegion, out.Band(32, 32), out.Job()),
+                         [&](const LineGroup&, EpsPolygon& polygon) {
+                           rememberSegments(written, polygon.object, polygon.segments);
+                           for (int32_t i = 0; i < polygon.segments.Count(); ++i) {
+                             if (crossings.segments.Empty()) break;
+                             stroked.segments.Push(ToSegmentPlain(polygon.segments[i]));
+                           }
+                           out.SetLines(strokePlaces[place++], polygon.segments);
+                         });
   // Region edges and creases lose what a region outline already draws. The
   // region edges are merged, not cancelled, as in the lines style: where a
   // region's outline runs along itself in both directions (an outline in
@@ -463,6 +510,9 @@ PathPaint PaintOf(const LineGroup& group) {
 bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, ExportJob* job,
                   ProgressBand band) {
   DrawingBuilder out(drawing, job, band);
+  // The filled style's region outlines are what its fills cover: they take
+  // part as drawn once their inner edges are gone (DrawFilledRegions).
+  if (style != kStyleFilled && !InkEachStretchOnce(elements, style, job)) return false;
   bool complete = true;
   switch (style) {
     case kStyleAllEdges:

@@ -48,7 +48,8 @@ PathPaint PaintOf(const LineGroup& group);
 void DashOf(const PathPaint& paint, double& dash, double& gap);
 
 // Fills `drawing.parts` from the projected line groups in the way of `style`
-// (10034 to 10037; any other value draws nothing):
+// (10034 to 10037; any other value draws nothing). First every stretch that
+// two stroked lines share goes to one of them (ink_once.h); then:
 //  - 10034, 10035: every polygon of the drawn-edge groups (kind 2) as its own
 //    compound path of chained lines;
 //  - 10036: the region edge lines (kind 16), each polygon merged into

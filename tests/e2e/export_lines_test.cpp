@@ -194,7 +194,13 @@ TEST_F(ExportLinesTest, LineWidthAndColourComeFromSettingsOrTag) {
       const WrittenDrawing drawing = Export(settings);
       EXPECT_EQ(drawing.Widths(), std::set<std::string>{c.widthLine}) << style;
       ASSERT_FALSE(drawing.paths.empty());
-      for (const PaintedPath& path : drawing.paths) EXPECT_EQ(path.stroke, c.strokeLine) << style;
+      // The filled style fills a stroked region, then strokes its outline.
+      for (const PaintedPath& path : drawing.paths) {
+        if (path.Stroked()) EXPECT_EQ(path.stroke, c.strokeLine) << style;
+      }
+      EXPECT_TRUE(std::any_of(drawing.paths.begin(), drawing.paths.end(),
+                              [](const PaintedPath& path) { return path.Stroked(); }))
+          << style;
     }
   }
 }

@@ -70,14 +70,13 @@ TEST_F(EpsBodiesTest, EdgeLineBodyMergesStrokesAndDrawsSharedCreasesOnce) {
   AddSegments({PageSegment(35, 10, 60, 10)}, Style(8, kWhite, kBlack, 1, &objectA_));
   AddSegments({PageSegment(35, 10, 60, 10)}, Style(8, kWhite, kBlack, 1, &objectB_));
 
+  // Each stretch is stroked once: the edge line up to where the creases
+  // begin, and the creases, which both objects have, once.
   const std::vector<std::string> body = Body(kStyleEdgeLines);
   EXPECT_EQ(body,
             (std::vector<std::string>{"*u",      "0 XR",    "[] 0 d",  "0.00000 0.00000 0.00000 XA",
-                                      "0 w",     "10 90 m", "20 90 l", "30 90 l",
-                                      "40 90 l", "S",       "*U",  //
-                                      "*u",      "0 XR",    "[] 0 d",  "0.00000 0.00000 0.00000 XA",
-                                      "0 w",     "40 90 m", "60 90 l", "S",
-                                      "*U",  //
+                                      "0 w",     "10 90 m", "30 90 l", "35 90 l",
+                                      "S",       "*U",  //
                                       "*u",      "0 XR",    "[] 0 d",  "0.00000 0.00000 0.00000 XA",
                                       "0 w",     "35 90 m", "60 90 l", "S",
                                       "*U"}));
@@ -101,18 +100,26 @@ TEST_F(EpsBodiesTest, FullBodyFillsRegionsWithoutTheirInnerEdges) {
   AddSegments(region, Style(4, kBlue, kBlack, 40, &objectA_));
 
   const std::vector<std::string> body = Body(kStyleFilled);
-  // The region: one outline around both squares, without the shared edge.
+  // The region: one outline around both squares, without the shared edge,
+  // filled; its stroke comes as a part of its own right after the fill.
   const auto fill = std::find(body.begin(), body.end(), "0.00000 0.00000 1.00000 Xa");
   ASSERT_NE(fill, body.end());
-  EXPECT_EQ(std::vector<std::string>(fill + 3, fill + 11),
+  EXPECT_EQ(std::vector<std::string>(fill + 1, fill + 9),
             (std::vector<std::string>{"10 90 m", "10 50 l", "50 50 l", "90 50 l", "90 90 l",
-                                      "50 90 l", "10 90 l", "b"}));
-  EXPECT_EQ(Count(body, "*u"), 2);
-  // The crease across the region is all that is stroked on its own.
-  const auto crease = std::find(body.begin(), body.end(), "S");
+                                      "50 90 l", "10 90 l", "f"}));
+  EXPECT_EQ(Count(body, "*u"), 3);
+  // Each stretch is stroked once: the crease, drawn on top of the region,
+  // keeps the stretch of the outline it lies on and runs on across the
+  // region; the outline's stroke leaves that stretch out.
+  const auto outline = std::find(body.begin(), body.end(), "S");
+  ASSERT_NE(outline, body.end());
+  EXPECT_EQ(std::vector<std::string>(outline - 7, outline + 1),
+            (std::vector<std::string>{"30 50 m", "50 50 l", "90 50 l", "90 90 l", "50 90 l",
+                                      "10 90 l", "10 50 l", "S"}));
+  const auto crease = std::find(outline + 1, body.end(), "S");
   ASSERT_NE(crease, body.end());
-  EXPECT_EQ(std::vector<std::string>(crease - 2, crease + 1),
-            (std::vector<std::string>{"30 90 m", "30 50 l", "S"}));
+  EXPECT_EQ(std::vector<std::string>(crease - 3, crease + 1),
+            (std::vector<std::string>{"10 50 m", "30 50 l", "30 90 l", "S"}));
 }
 
 // A region's outline is directed: where it runs along a stretch twice one
