@@ -37,6 +37,7 @@ class PenWalker {
     if (MemoryErrorFlag::Test() == 0) PairEnds();
     if (MemoryErrorFlag::Test() == 0) NumberWalks();
     if (MemoryErrorFlag::Test() == 0) JoinWalks();
+    if (MemoryErrorFlag::Test() == 0) ChooseCuts();
     if (MemoryErrorFlag::Test() == 0) EmitWalks(edges[from].pen, out);
     for (int32_t i = 0; i < globalOf_.Count(); ++i) localOf_[globalOf_[i]] = -1;
   }
@@ -228,35 +229,76 @@ class PenWalker {
     }
   }
 
-  // Each closed walk as vertices and edges, cut at its made-up links.
+  // Where three or more edges meet, the leftover pairs can turn back
+  // sharper than a right angle. Up to a tenth of the least number of paths
+  // more, the walks are cut there, sharpest turns first: a plotter lifts the
+  // pen rather than turning back, and no path turns back more often than the
+  // drawing's own strokes do.
+  void ChooseCuts() {
+    if (cut_.SetCount(ends_.Count()) != 0) return;
+    for (int32_t i = 0; i < cut_.Count(); ++i) cut_[i] = 0;
+    int32_t paths = ends_.Count() / 2 - realEdges_;  // one per made-up link
+    for (int32_t w = 0; w < walkRoot_.Count(); ++w)
+      if (walkRoot_[w] == w && walkLinked_[w] == 0) ++paths;
+    const int32_t budget = paths / 10;
+    if (budget == 0) return;
+    Stack<EndPair> turns;
+    for (int32_t a = 0; a < ends_.Count() && MemoryErrorFlag::Test() == 0; ++a) {
+      const int32_t b = partner_[a];
+      if (b < a || MadeUp(a / 2) || MadeUp(b / 2) || degree_[ends_[a]] < 3) continue;
+      const double straightness = Straightness(a, b);
+      if (straightness < 0) turns.Push(EndPair{straightness, a, b});
+    }
+    if (MemoryErrorFlag::Test() != 0) return;
+    std::sort(turns.Items(), turns.Items() + turns.Count(), [](const EndPair& x, const EndPair& y) {
+      if (x.score != y.score) return x.score < y.score;
+      return x.a < y.a;
+    });
+    for (int32_t k = 0; k < turns.Count() && k < budget; ++k) cut_[turns[k].a] = cut_[turns[k].b] = 1;
+  }
+
+  // Each closed walk as vertices and edges, cut at its made-up links and
+  // at the chosen turns.
   void EmitWalks(int32_t pen, PlotterChains& out) {
     Stack<uint8_t> done;
     if (done.SetCount(ends_.Count() / 2) != 0) return;
     Stack<int32_t> walkVertex, walkEdge;
+    Stack<uint8_t> walkCut;
     for (int32_t e = 0; e < done.Count() && MemoryErrorFlag::Test() == 0; ++e) {
       if (done[e] != 0) continue;
       walkVertex.Clear();
       walkEdge.Clear();
+      walkCut.Clear();
       walkVertex.Push(ends_[2 * e]);
-      FollowWalk(2 * e, [&](int32_t edge, int32_t to) {
-        done[edge] = 1;
-        walkEdge.Push(edge);
-        walkVertex.Push(to);
-      });
-      if (MemoryErrorFlag::Test() == 0) CutWalk(walkVertex, walkEdge, pen, out);
+      for (int32_t end = 2 * e;;) {
+        done[end / 2] = 1;
+        walkEdge.Push(end / 2);
+        walkVertex.Push(ends_[end ^ 1]);
+        walkCut.Push(cut_[end ^ 1]);
+        end = partner_[end ^ 1];
+        if (end == 2 * e || MemoryErrorFlag::Test() != 0) break;
+      }
+      if (MemoryErrorFlag::Test() == 0) CutWalk(walkVertex, walkEdge, walkCut, pen, out);
     }
   }
 
   bool MadeUp(int32_t edge) const { return edge >= realEdges_; }
 
-  void CutWalk(const Stack<int32_t>& walkVertex, const Stack<int32_t>& walkEdge, int32_t pen,
-               PlotterChains& out) {
+  // Step i of a walk ends a path: its edge is a made-up link, or the walk is
+  // cut at the vertex it leads to.
+  bool EndsPath(const Stack<int32_t>& walkEdge, const Stack<uint8_t>& walkCut, int32_t i) const {
+    return MadeUp(walkEdge[i]) || walkCut[i] != 0;
+  }
+
+  void CutWalk(const Stack<int32_t>& walkVertex, const Stack<int32_t>& walkEdge,
+               const Stack<uint8_t>& walkCut, int32_t pen, PlotterChains& out) {
     const int32_t steps = walkVertex.Count() - 1;  // the walk is closed
     if (steps <= 0) return;
-    int32_t firstLink = -1;
-    for (int32_t i = 0; i < steps && firstLink < 0; ++i)
-      if (MadeUp(walkEdge[i])) firstLink = i;
-    const int32_t begin = firstLink < 0 ? 0 : firstLink + 1;
+    int32_t firstEnd = -1;
+    for (int32_t i = 0; i < steps && firstEnd < 0; ++i)
+      if (EndsPath(walkEdge, walkCut, i)) firstEnd = i;
+    const int32_t begin = firstEnd < 0 ? 0 : firstEnd + 1;
+    // A walk that begins after a made-up link begins at that link's far end.
     StartChain(out, pen, walkVertex[begin % steps]);
     for (int32_t k = 0; k < steps && MemoryErrorFlag::Test() == 0; ++k) {
       const int32_t i = (begin + k) % steps;
@@ -264,6 +306,7 @@ class PenWalker {
       if (!MadeUp(walkEdge[i])) {
         out.vertices.Push(globalOf_[to]);
         ++out.chains[out.chains.Count() - 1].count;
+        if (walkCut[i] != 0 && k + 1 < steps) StartChain(out, pen, to);
       } else if (k + 1 < steps) {
         StartChain(out, pen, to);
       }
@@ -290,6 +333,7 @@ class PenWalker {
   Stack<int32_t> walkOf_;      // per edge: the closed walk it was first numbered in
   Stack<int32_t> walkRoot_;    // joined walks, as a union-find forest
   Stack<uint8_t> walkLinked_;  // per walk root: 1 when it holds a made-up link
+  Stack<uint8_t> cut_;         // per edge end: 1 where the walk is cut at its vertex
 };
 
 }  // namespace

@@ -198,6 +198,41 @@ TEST_F(PlotterPathsTest, WireframePathsGoOnAlongTheStraightestWay) {
   }
 }
 
+// Stars of four rays: two run straight through the centre, and the other
+// two, 10 degrees apart, are left to pair with each other and turn back.
+// The walks are cut at such turns, sharpest first, for up to a tenth of the
+// least number of paths more: ten stars (twenty paths) lose the two
+// sharpest turns at the cost of two paths; with fewer than ten paths
+// nothing is cut.
+TEST_F(PlotterPathsTest, JunctionsThatWouldTurnBackAreCutWithinATenthMorePaths) {
+  const struct {
+    int stars;
+    int paths;
+    int turns;
+  } cases[] = {{10, 22, 8}, {4, 8, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stars);
+    drawing_.parts.Clear();
+    std::vector<Polyline> pieces;
+    for (int k = 0; k < c.stars; ++k) {
+      const double x = 10.0 * k;
+      // The turning pair of star k opens by 10 + k degrees: the first ones
+      // turn back the sharpest.
+      const double a = (20.0 + k) * M_PI / 180.0, b = 10.0 * M_PI / 180.0;
+      pieces.push_back({{x - 3, 0}, {x, 0}});
+      pieces.push_back({{x, 0}, {x + 3, 0}});
+      pieces.push_back({{x, 0}, {x + 3 * std::cos(a), 3 * std::sin(a)}});
+      pieces.push_back({{x, 0}, {x + 3 * std::cos(b), 3 * std::sin(b)}});
+    }
+    AddPart(kBlack, kInnerEdgeKind, pieces);
+    Run(0.0);
+    const std::vector<Polyline> paths = ByPen().at(0);
+    EXPECT_EQ(static_cast<int>(paths.size()), c.paths);
+    EXPECT_EQ(SharpTurns(paths), c.turns);
+    EXPECT_NEAR(Ink(0), 12.0 * c.stars, 1e-9);
+  }
+}
+
 // A piece that ends on the inside of another (a T) cuts it, so one path can
 // turn there; simplification then drops the points of the straight runs but
 // keeps the junction and the ends.
