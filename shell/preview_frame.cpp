@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "sdk/status.h"
 #include "shell/bsp_renderer.h"
 
 namespace {
@@ -55,10 +56,14 @@ bool CaptureFrame(KeptPreview& kept, const PreviewFrame& frame) {
     return false;
   }
   BSPRenderer& renderer = *kept.renderer;
+  if (renderer.Prepare(kept.settings, kept.job) == 0) return false;
+  {
+    // Reading the document counts to the capture, as in an export.
+    const StageTimer timer(kStageCapture);
+    if (!CaptureDocument(frame.document, kept.settings, renderer.scene, kept.job)) return false;
+  }
   Stack<BspPolygon> clipped;
-  if (renderer.Prepare(kept.settings, kept.job) == 0 ||
-      !CaptureDocument(frame.document, kept.settings, renderer.scene, kept.job) ||
-      !renderer.CaptureStage(clipped) || !renderer.VisibilityStage(clipped) ||
+  if (!renderer.CaptureStage(clipped) || !renderer.VisibilityStage(clipped) ||
       MemoryErrorFlag::Test() != 0 || ExportCancelled(kept.job))
     return false;
   for (int32_t i = 0; i < renderer.scene.objects.Count(); ++i)
