@@ -576,12 +576,14 @@ std::vector<OptionEntry> ProgramOptions() {
       {.name = "--timings",
        .field = &Options::timings,
        .help = "after the export, one line a stage on stderr:\n"
-               "vexmark: timing: STAGE SECONDS s",
+               "vexmark: timing: STAGE SECONDS s\n"
+               "(studio: after each drawing)",
        .markdown = "after the export, one line a stage on stderr with its wall time, "
                    "`vexmark: timing: STAGE SECONDS s`, the seconds to three places: `import`, "
                    "then `capture`, `occlusion pass`, `visible fragments`, `lines`, `drawing` "
                    "and `output`, each added up over the frames (a stage that did not run has no "
-                   "line)"},
+                   "line); `studio`: after each drawing of the preview, the stages the drawing "
+                   "ran, then `svg`"},
       {.name = "--help", .alias = "-h", .field = &Options::help, .markdownRow = Row::kHidden},
       {.name = "--version",
        .field = &Options::version,

@@ -15,7 +15,12 @@ std::string TimingLine(const std::string& stage, int64_t milliseconds) {
 }  // namespace
 
 std::string StageTimingLines(int64_t importMilliseconds, const std::vector<host::StageTime>& stages) {
-  std::string lines = TimingLine("import", importMilliseconds < 0 ? 0 : importMilliseconds);
+  return TimingLine("import", importMilliseconds < 0 ? 0 : importMilliseconds) +
+         StageTimingLines(stages);
+}
+
+std::string StageTimingLines(const std::vector<host::StageTime>& stages) {
+  std::string lines;
   for (const host::StageTime& stage : stages) lines += TimingLine(stage.stage, stage.milliseconds);
   return lines;
 }

@@ -14,5 +14,7 @@ namespace app {
 // The lines, each "vexmark: timing: STAGE SECONDS s" with the seconds to
 // three places, the import first.
 std::string StageTimingLines(int64_t importMilliseconds, const std::vector<host::StageTime>& stages);
+// The same lines for `stages` alone (a studio drawing has no import).
+std::string StageTimingLines(const std::vector<host::StageTime>& stages);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "sdk/status.h"
 #include "shell/bsp_renderer.h"
 
 namespace {
@@ -55,27 +56,33 @@ bool CaptureFrame(KeptPreview& kept, const PreviewFrame& frame) {
     return false;
   }
   BSPRenderer& renderer = *kept.renderer;
+  if (renderer.Prepare(kept.settings, kept.job) == 0) return false;
+  {
+    // Reading the document counts to the capture, as in an export.
+    const StageTimer timer(kStageCapture);
+    if (!CaptureDocument(frame.document, kept.settings, renderer.scene, kept.job)) return false;
+  }
   Stack<BspPolygon> clipped;
-  if (renderer.Prepare(kept.settings, kept.job) == 0 ||
-      !CaptureDocument(frame.document, kept.settings, renderer.scene, kept.job) ||
-      !renderer.CaptureStage(clipped) || !renderer.VisibilityStage(clipped) ||
+  if (!renderer.CaptureStage(clipped) || !renderer.VisibilityStage(clipped) ||
       MemoryErrorFlag::Test() != 0 || ExportCancelled(kept.job))
     return false;
-  for (int32_t i = 0; i < renderer.scene.objects.Count(); ++i)
-    kept.fragments.Push(renderer.scene.objects[i]->fragments);
+  // The fragments move into the kept list; the lines stage gets a copy of
+  // them, as after a style change.
+  Stack<BSPPolyObj*>& objects = renderer.scene.objects;
+  if (kept.fragments.SetCount(objects.Count()) != 0) return false;
+  for (int32_t i = 0; i < objects.Count(); ++i)
+    kept.fragments[i] = std::move(objects[i]->fragments);
   kept.frame = frame.frame;
   kept.sceneRevision = frame.sceneRevision;
   return MemoryErrorFlag::Test() == 0;
 }
 
 // The lines, drawing and plotter stages on the kept fragments (the line
-// stage uses up the fragments it is handed: it gets copies), or on those
-// visibility has just left in the objects.
-bool DrawKeptFragments(KeptPreview& kept, bool justCaptured) {
+// stage uses up the fragments it is handed: it gets copies).
+bool DrawKeptFragments(KeptPreview& kept) {
   BSPRenderer& renderer = *kept.renderer;
   Stack<BSPPolyObj*>& objects = renderer.scene.objects;
-  if (!justCaptured)
-    for (int32_t i = 0; i < objects.Count(); ++i) objects[i]->fragments = kept.fragments[i];
+  for (int32_t i = 0; i < objects.Count(); ++i) objects[i]->fragments = kept.fragments[i];
   renderer.elements.Clear();
   renderer.drawing.parts.Clear();
   if (MemoryErrorFlag::Test() != 0) return false;
@@ -110,7 +117,7 @@ PreviewOutcome DrawPreviewFrame(const PreviewFrame& frame, Drawing& drawing) {
     DropCapture(kept);
     return outcome;
   }
-  if (!DrawKeptFragments(kept, !fits)) {
+  if (!DrawKeptFragments(kept)) {
     const PreviewOutcome outcome = OutcomeOf(kept);
     if (outcome == PreviewOutcome::kNoMemory) DropCapture(kept);
     return outcome;

@@ -5,9 +5,11 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "app/stage_timings.h"
 #include "host/api/module_entry.h"
 #include "host/api/preview_messages.h"
 #include "host/drawing_files.h"
+#include "host/runtime.h"
 
 namespace app::studio {
 
@@ -25,6 +27,7 @@ namespace {
 struct DrawingReceiver {
   DrawingAnswer answer;
   bool written = false;
+  int64_t svgMilliseconds = 0;  // the wall time of writing the SVG
 };
 
 double PathLength(const HostDrawingPath& path) {
@@ -45,16 +48,21 @@ void TakeDrawing(void* context, const HostDrawing* drawing) {
     if ((part.paint & kHostPaintStroke) != 0)
       for (int32_t k = 0; k < part.pathCount; ++k) answer.inkLength += PathLength(part.paths[k]);
   }
+  const auto began = std::chrono::steady_clock::now();
   receiver.written = host::WriteSvgDrawing(*drawing, [&answer](const void* data, size_t bytes) {
                        answer.body.append(static_cast<const char*>(data), bytes);
                        return true;
                      }) == 0;
+  receiver.svgMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - began)
+                                 .count();
 }
 
 }  // namespace
 
-PreviewWorker::PreviewWorker(host::LoadedModule& module, StartDrawing start)
-    : module_(module), start_(std::move(start)), thread_([this] { Loop(); }) {}
+PreviewWorker::PreviewWorker(host::LoadedModule& module, StartDrawing start,
+                             std::ostream* timings)
+    : module_(module), start_(std::move(start)), timings_(timings), thread_([this] { Loop(); }) {}
 
 PreviewWorker::~PreviewWorker() {
   Shut();
@@ -113,6 +121,8 @@ void PreviewWorker::Loop() {
 
 void PreviewWorker::RunJob(Job& job) {
   const auto began = std::chrono::steady_clock::now();
+  // The stages' times of this drawing alone.
+  host::ResetStageTimes();
   DrawingStart start = start_();
   if (start.key != job.key || start.document == nullptr) {
     // The state changed between the request and now: a newer request follows.
@@ -136,6 +146,11 @@ void PreviewWorker::RunJob(Job& job) {
     answer = Refusal(500, "the module did not draw the frame");
   answer.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  if (timings_ != nullptr && answer.status == 200) {
+    std::vector<host::StageTime> stages = host::StageTimes();
+    stages.push_back(host::StageTime{"svg", receiver.svgMilliseconds});
+    *timings_ << StageTimingLines(stages) << std::flush;
+  }
   job.promise.set_value(std::move(answer));
 }
 

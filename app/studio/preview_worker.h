@@ -4,6 +4,9 @@
 // key: settings, frame and scene revision) share one drawing and get the same
 // answer; a request for another state stops the drawing in progress through
 // its job's stop flag, and those waiting for it are answered "superseded".
+// With a timings stream (--timings), each drawing made writes there the wall
+// time of each stage the module reported for it, then the SVG's writing, in
+// the command line's timing lines.
 #pragma once
 
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -45,8 +49,8 @@ class PreviewWorker {
   using StartDrawing = std::function<DrawingStart()>;
 
   // `start` runs on the worker thread, the only thread that calls the module
-  // once the worker runs.
-  PreviewWorker(host::LoadedModule& module, StartDrawing start);
+  // once the worker runs. `timings`, when given, must outlive the worker.
+  PreviewWorker(host::LoadedModule& module, StartDrawing start, std::ostream* timings = nullptr);
   // Stops a drawing in progress and ends the thread.
   ~PreviewWorker();
   PreviewWorker(const PreviewWorker&) = delete;
@@ -73,6 +77,7 @@ class PreviewWorker {
 
   host::LoadedModule& module_;
   StartDrawing start_;
+  std::ostream* timings_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::shared_ptr<Job> pending_;  // the newest request not yet started

@@ -130,7 +130,9 @@ int RunStudio(const Options& options, const std::filesystem::path& programFolder
     return 1;
   }
   {
-    PreviewWorker worker(session.Module(), [&session] { return session.StartDrawing(); });
+    PreviewWorker worker(
+        session.Module(), [&session] { return session.StartDrawing(); },
+        options.timings ? &std::cerr : nullptr);
     host::SetStatusListener(
         [&worker](const host::StatusState& s) { worker.ReportPercent(s.percent); });
     StopWatcher watcher([&] {

@@ -90,5 +90,44 @@ TEST_F(PreviewFrameTest, AChangedSceneIsCapturedAgainUnderANewRevision) {
   EXPECT_EQ(Previewed(Settings(kStyleFilled), 2), moved);
 }
 
+// Fails each allocation of a preview that captures in turn: the preview
+// draws nothing and says so, or draws what DrawFrame draws; either way the
+// next preview, of another style at the same revision, is DrawFrame's too,
+// whatever the failure left kept.
+TEST_F(PreviewFrameTest, AFailedAllocationAnywhereNeverLeavesAWrongDrawing) {
+  const ExportSettings filledSettings = Settings(kStyleFilled);
+  const std::string filled = DrawnByDrawFrame(filledSettings);
+  const std::string lines = DrawnByDrawFrame(Settings(kStyleEdgeLines));
+  const volatile int32_t go = 0;
+  const PreviewFrame frame{doc_.get(), 0, 1, &filledSettings, &go};
+  int64_t allocations = 0;
+  {
+    Drawing drawing;
+    const int64_t before = host::GetMemoryStats().totalAllocations;
+    ASSERT_EQ(DrawPreviewFrame(frame, drawing), PreviewOutcome::kDrawn);
+    allocations = host::GetMemoryStats().totalAllocations - before;
+  }
+  ASSERT_GT(allocations, 10);
+  for (int64_t n = 1; n <= allocations; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    ReleaseKeptPreview();
+    Drawing drawing;
+    PreviewOutcome outcome = PreviewOutcome::kDrawn;
+    {
+      host::ConsoleCapture quiet;
+      host::FailNthAllocation(n);
+      outcome = DrawPreviewFrame(frame, drawing);
+      host::ClearAllocationFaults();
+    }
+    // What the failure set stays set outside the preview: not for the next.
+    MemoryErrorFlag::Clear();
+    if (outcome == PreviewOutcome::kDrawn)
+      EXPECT_EQ(AsSvg(drawing, filledSettings), filled);
+    else
+      EXPECT_EQ(outcome, PreviewOutcome::kNoMemory);
+    EXPECT_EQ(Previewed(Settings(kStyleEdgeLines), 1), lines);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

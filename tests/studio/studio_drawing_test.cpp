@@ -4,6 +4,7 @@
 // inside the scene's folder only, never over a file unless asked.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 
 #include "studio/studio_support.h"
@@ -139,6 +140,52 @@ TEST_F(StudioDrawingTest, TheExportCameraReadAndPutBackGivesTheSameDrawing) {
       "/api/view",
       Json{{"position", moved}, {"quaternion", camera["quaternion"]}, {"fov", camera["fov"]}});
   EXPECT_NE(Drawing(), before);
+}
+
+// After each camera move the drawing is the one the command line writes for
+// the same view: the scene saved with the studio's view, drawn by the
+// command line, gives the same file. The moves follow one another, so each
+// redraw starts from what the one before it kept.
+TEST_F(StudioDrawingTest, AfterACameraMoveShowsTheCommandLinesDrawingOfThatView) {
+  studio_->Put("/api/settings", Json{{"style", "filled"}, {"crease-angle", "35"}});
+  const std::string before = Drawing();
+  const Json camera = studio_->GetJson("/api/geometry")["exportCamera"];
+  ASSERT_TRUE(camera.is_object());
+  const Json& q = camera["quaternion"];
+  // A half-degree turn about the vertical axis, composed with the camera's.
+  const double s = std::sin(0.5 / 2 * M_PI / 180), c = std::cos(0.5 / 2 * M_PI / 180);
+  const Json turned = {c * q[0].get<double>() + s * q[2].get<double>(),
+                       c * q[1].get<double>() + s * q[3].get<double>(),
+                       c * q[2].get<double>() - s * q[0].get<double>(),
+                       c * q[3].get<double>() - s * q[1].get<double>()};
+  struct Move {
+    const char* name;
+    double dx, dy, dz;
+    bool turn;
+    double fovScale;
+  };
+  const Move moves[] = {{"sideways", 0.2, 0.0, 0.0, false, 1.0},
+                        {"up-and-back", 0.2, 0.15, 0.3, false, 1.0},
+                        {"turned-and-zoomed", 0.2, 0.15, 0.3, true, 0.9}};
+  std::string previous = before;
+  for (const Move& move : moves) {
+    Json position = camera["position"];
+    position[0] = position[0].get<double>() + move.dx;
+    position[1] = position[1].get<double>() + move.dy;
+    position[2] = position[2].get<double>() + move.dz;
+    const auto used = studio_->Put(
+        "/api/view", Json{{"position", position},
+                          {"quaternion", move.turn ? turned : q},
+                          {"fov", camera["fov"].get<double>() * move.fovScale}});
+    ASSERT_TRUE(used && used->status == 200) << move.name;
+    const std::string drawing = Drawing();
+    EXPECT_NE(drawing, previous) << move.name;
+    const std::string saved = std::string(move.name) + ".vxm";
+    const auto save = studio_->Post("/api/save", Json{{"output", saved}});
+    ASSERT_TRUE(save && save->status == 200) << move.name << (save ? save->body : "");
+    EXPECT_EQ(drawing, CommandLineDrawing(saved, std::string(move.name) + ".svg")) << move.name;
+    previous = drawing;
+  }
 }
 
 }  // namespace
