@@ -1,20 +1,12 @@
 // Pass 1: the scene-wide beam tree that records occlusion.
+#include "sdk/parallel.h"
+#include "visibility/occlusion_threads.h"
 #include "visibility/passes.h"
 #include "visibility/poly_sort.h"
 
 namespace {
 
 constexpr int32_t kCancelPollInterval = 1000;
-
-// Resumes the plain insertions that ran out of depth, until none is left.
-void DrainPlainInsertions(const BspView& view, Stack<DeferredInsert>& deferred, ExportJob& job) {
-  while (!deferred.Empty() && MemoryErrorFlag::Test() == 0) {
-    DeferredInsert item = deferred.Pop();
-    if (item.node != nullptr && item.kind == kDeferredPlain) {
-      ResumeDeferredInsert(item, view, &deferred, nullptr, &job);
-    }
-  }
-}
 
 }  // namespace
 
@@ -32,6 +24,13 @@ bool RunOcclusionPass(const BspView& view, BeamTree& sceneTree, Stack<BspPolygon
     BSPPolySort::Sort(entries.Items(), entries.Count());
   } else {
     BSPPolySort::SortBySizeClass(entries.Items(), entries.Count());
+  }
+
+  if (ParallelThreadCount() > 1) {
+    const bool whole = InsertOnThreads(view, sceneTree, entries, job, band);
+    entries.Clear();
+    clipped.Clear();
+    return whole;
   }
 
   bool cancelled = false;

@@ -5,16 +5,38 @@
 #include <cmath>
 #include <limits>
 
+#include "capture/bsp_poly_obj.h"
+
 int32_t BSPPolySort::Compare(const SortEntry& a, const SortEntry& b) {
   if (b.key > a.key) return 1;
   if (b.key < a.key) return -1;
   return 0;
 }
 
+namespace {
+
+// Who the entry's polygon is, for ties of the area.
+int32_t ObjectListIndex(const SortEntry& entry) {
+  const BSPPolyObj* source = entry.polygon != nullptr ? entry.polygon->source : nullptr;
+  return source != nullptr ? source->listIndex : -1;
+}
+
+int32_t PolygonIndex(const SortEntry& entry) {
+  return entry.polygon != nullptr ? entry.polygon->polygonIndex : -1;
+}
+
+}  // namespace
+
 void BSPPolySort::Sort(SortEntry* entries, int32_t count) {
   if (entries == nullptr || count < 2) return;
-  std::sort(entries, entries + count,
-            [](const SortEntry& a, const SortEntry& b) { return Compare(a, b) < 0; });
+  std::sort(entries, entries + count, [](const SortEntry& a, const SortEntry& b) {
+    const int32_t order = Compare(a, b);
+    if (order != 0) return order < 0;
+    const int32_t objectA = ObjectListIndex(a);
+    const int32_t objectB = ObjectListIndex(b);
+    if (objectA != objectB) return objectA < objectB;
+    return PolygonIndex(a) < PolygonIndex(b);
+  });
 }
 
 void BSPPolySort::SortBySizeClass(SortEntry* entries, int32_t count) {
