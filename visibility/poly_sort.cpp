@@ -15,14 +15,21 @@ int32_t BSPPolySort::Compare(const SortEntry& a, const SortEntry& b) {
 
 namespace {
 
-// Who the entry's polygon is, for ties of the area.
-int32_t ObjectListIndex(const SortEntry& entry) {
-  const BSPPolyObj* source = entry.polygon != nullptr ? entry.polygon->source : nullptr;
-  return source != nullptr ? source->listIndex : -1;
-}
-
-int32_t PolygonIndex(const SortEntry& entry) {
-  return entry.polygon != nullptr ? entry.polygon->polygonIndex : -1;
+// Who the polygon is: its object's list index, its host polygon and the
+// corners it keeps of it (the two triangles of a split quadrangle share the
+// host polygon).
+bool ComesBefore(const BspPolygon* a, const BspPolygon* b) {
+  if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+  const int32_t objectA = a->source != nullptr ? a->source->listIndex : -1;
+  const int32_t objectB = b->source != nullptr ? b->source->listIndex : -1;
+  if (objectA != objectB) return objectA < objectB;
+  if (a->polygonIndex != b->polygonIndex) return a->polygonIndex < b->polygonIndex;
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t cornerA = Corner(a->corners, k);
+    const int32_t cornerB = Corner(b->corners, k);
+    if (cornerA != cornerB) return cornerA < cornerB;
+  }
+  return false;
 }
 
 }  // namespace
@@ -32,10 +39,7 @@ void BSPPolySort::Sort(SortEntry* entries, int32_t count) {
   std::sort(entries, entries + count, [](const SortEntry& a, const SortEntry& b) {
     const int32_t order = Compare(a, b);
     if (order != 0) return order < 0;
-    const int32_t objectA = ObjectListIndex(a);
-    const int32_t objectB = ObjectListIndex(b);
-    if (objectA != objectB) return objectA < objectB;
-    return PolygonIndex(a) < PolygonIndex(b);
+    return ComesBefore(a.polygon, b.polygon);
   });
 }
 

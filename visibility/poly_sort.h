@@ -31,8 +31,8 @@ class BSPPolySort {
   // +1 when b's key is greater, -1 when it is smaller, 0 otherwise: sorting
   // ascending by this order yields descending keys.
   static int32_t Compare(const SortEntry& a, const SortEntry& b);
-  // Sorts the entries by Compare, and entries with equal keys by (object
-  // list index, polygon index): the result does not depend on the order of
+  // Sorts the entries by Compare, and entries with equal keys by who their
+  // polygon is (object list index, host polygon, corners): the result does not depend on the order of
   // the input, so an occluder list gives the same tree in pass 2 in
   // whatever order pass 1 recorded it.
   static void Sort(SortEntry* entries, int32_t count);

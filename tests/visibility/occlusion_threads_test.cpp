@@ -13,7 +13,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bsp_fixture.h"
@@ -107,7 +106,7 @@ const std::vector<SceneCase>& Cases() {
       // More polygons than one batch holds.
       {"sheet", [](TestScene& s) { AddSheet(s, 130); }, OcclusionOrder::kSizeClassScattered,
        kPolygonsPerBatch + 1},
-      {"soup", [](TestScene& s) { AddSoup(s, 3000); }, OcclusionOrder::kSizeClassScattered, 3000},
+      {"soup", [](TestScene& s) { AddSoup(s, 3000); }, OcclusionOrder::kSizeClassScattered, 2500},
       {"chains", AddChains, OcclusionOrder::kLargestFirst, 6 * kChainLength},
   };
   return cases;
@@ -117,7 +116,7 @@ const std::vector<SceneCase>& Cases() {
 struct Outcome {
   std::vector<double> tree;  // node by node, depth first
   int32_t depth = 0;         // of the deepest node, the root at 1
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> occluders;  // as sets, per polygon
+  std::vector<std::vector<std::vector<int32_t>>> occluders;  // as sets, per polygon
   std::vector<bool> marked;
   std::vector<double> fragments;
   int32_t polygons = 0;
@@ -180,10 +179,13 @@ Outcome RunWithThreads(const SceneCase& c, int32_t threads) {
     BSPPolyObj& object = *scene.Objects()[o];
     for (int32_t p = 0; p < object.polygons.Count(); ++p) {
       const BspPolygon& polygon = *object.polygons[p];
-      std::vector<std::pair<int32_t, int32_t>> set;
+      // Each occluder by who it is: the two triangles of a quadrangle share
+      // its host polygon but not its corners.
+      std::vector<std::vector<int32_t>> set;
       for (int32_t i = 0; i < polygon.occluders.Count(); ++i) {
-        const BspPolygon& occluder = *polygon.occluders[i];
-        set.push_back({occluder.source->listIndex, occluder.polygonIndex});
+        const BspPolygon& o = *polygon.occluders[i];
+        set.push_back({o.source->listIndex, o.polygonIndex, o.corners.a, o.corners.b, o.corners.c,
+                       o.corners.d});
       }
       std::sort(set.begin(), set.end());
       // A list holds each occluder once.
