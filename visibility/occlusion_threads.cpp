@@ -23,10 +23,12 @@ struct QueuedPiece {
   int32_t polygon = 0;
 };
 
-// What grows below one handle of the hand-off level.
+// What grows below one handle of the hand-off level. The top walk of the
+// next batch fills `incoming` while the subtree grows from `queue`.
 struct Subtree {
   BeamNode** handle = nullptr;
   BeamTree nodes;  // only its arena is used: the subtree's nodes
+  Stack<QueuedPiece> incoming;
   Stack<QueuedPiece> queue;
   Stack<OcclusionFinding> findings;
   ExportJob job;  // the batch's copy: its own memory flag, the same stop requests
@@ -34,11 +36,19 @@ struct Subtree {
 };
 
 // The subtrees in the order the top walk first reached them, found by their
-// handle through an open-addressing table.
+// handle through an open-addressing table. Each lives on its own, so that
+// it stays in place while the walk adds others; the destructor frees them.
 struct Subtrees {
-  Stack<Subtree> all;
+  Stack<Subtree*> all;
   Stack<int32_t> slots;       // index into `all` plus 1; 0 for a free slot
   int32_t currentPolygon = 0;  // of the top walk
+
+  Subtrees() = default;
+  Subtrees(const Subtrees&) = delete;
+  Subtrees& operator=(const Subtrees&) = delete;
+  ~Subtrees() {
+    for (int32_t i = 0; i < all.Count(); ++i) HostDelete(all[i]);
+  }
 };
 
 uint32_t SlotOf(BeamNode** handle, int32_t slotCount) {
@@ -49,7 +59,7 @@ uint32_t SlotOf(BeamNode** handle, int32_t slotCount) {
 
 void PutInSlot(Subtrees& subtrees, int32_t index) {
   const int32_t count = subtrees.slots.Count();
-  uint32_t slot = SlotOf(subtrees.all[index].handle, count);
+  uint32_t slot = SlotOf(subtrees.all[index]->handle, count);
   while (subtrees.slots[slot] != 0) slot = (slot + 1) & static_cast<uint32_t>(count - 1);
   subtrees.slots[slot] = index + 1;
 }
@@ -72,15 +82,22 @@ Subtree* SubtreeAt(Subtrees& subtrees, BeamNode** handle) {
   const int32_t count = subtrees.slots.Count();
   uint32_t slot = SlotOf(handle, count);
   for (; subtrees.slots[slot] != 0; slot = (slot + 1) & static_cast<uint32_t>(count - 1)) {
-    Subtree& subtree = subtrees.all[subtrees.slots[slot] - 1];
-    if (subtree.handle == handle) return &subtree;
+    Subtree* subtree = subtrees.all[subtrees.slots[slot] - 1];
+    if (subtree->handle == handle) return subtree;
   }
-  subtrees.all.Push(Subtree());
-  if (MemoryErrorFlag::Test() != 0) return nullptr;
-  const int32_t index = subtrees.all.Count() - 1;
-  subtrees.all[index].handle = handle;
-  subtrees.slots[slot] = index + 1;
-  return &subtrees.all[index];
+  Subtree* subtree = HostNew<Subtree>();
+  if (subtree == nullptr) {
+    MemoryErrorFlag::Set();
+    return nullptr;
+  }
+  subtrees.all.Push(subtree);
+  if (MemoryErrorFlag::Test() != 0) {
+    HostDelete(subtree);
+    return nullptr;
+  }
+  subtree->handle = handle;
+  subtrees.slots[slot] = subtrees.all.Count();
+  return subtree;
 }
 
 // The top walk's hand-off: queues the piece, taking its edges.
@@ -88,9 +105,9 @@ void QueuePiece(void* context, BeamNode** handle, BspPolygon& piece) {
   Subtrees& subtrees = *static_cast<Subtrees*>(context);
   Subtree* subtree = SubtreeAt(subtrees, handle);
   if (subtree == nullptr) return;
-  subtree->queue.Push(QueuedPiece());
+  subtree->incoming.Push(QueuedPiece());
   if (MemoryErrorFlag::Test() != 0) return;
-  QueuedPiece& queued = subtree->queue[subtree->queue.Count() - 1];
+  QueuedPiece& queued = subtree->incoming[subtree->incoming.Count() - 1];
   queued.piece = std::move(piece);
   queued.polygon = subtrees.currentPolygon;
 }
@@ -120,42 +137,11 @@ bool GrowSubtree(const BspView& view, Subtree& subtree) {
   return !subtree.cancelled && MemoryErrorFlag::Test() == 0;
 }
 
-// Grows every subtree with a queue on the host's threads, those with the
-// longest queues first so that the threads finish close together. False
-// when cancelled or on memory failure.
-bool GrowSubtrees(const BspView& view, Subtrees& subtrees, ExportJob& job) {
-  Stack<int32_t> busy;
-  for (int32_t i = 0; i < subtrees.all.Count(); ++i) {
-    if (!subtrees.all[i].queue.Empty()) busy.Push(i);
-  }
-  if (MemoryErrorFlag::Test() != 0) return false;
-  std::sort(busy.Items(), busy.Items() + busy.Count(), [&](int32_t a, int32_t b) {
-    const int32_t countA = subtrees.all[a].queue.Count();
-    const int32_t countB = subtrees.all[b].queue.Count();
-    return countA != countB ? countA > countB : a < b;
-  });
-  for (int32_t b = 0; b < busy.Count(); ++b) {
-    Subtree& subtree = subtrees.all[busy[b]];
-    subtree.job = job;
-    subtree.job.memoryFailed = false;
-  }
-  auto grow = [&](int32_t b) { return GrowSubtree(view, subtrees.all[busy[b]]); };
-  ParallelFor(busy.Count(), grow);
-  bool cancelled = false;
-  for (int32_t b = 0; b < busy.Count(); ++b) {
-    Subtree& subtree = subtrees.all[busy[b]];
-    // A failure on another thread marks the caller's job.
-    if (subtree.job.memoryFailed) MemoryErrorFlag::Set();
-    cancelled = cancelled || subtree.cancelled;
-  }
-  return !cancelled && MemoryErrorFlag::Test() == 0;
-}
-
 // Applies the subtrees' records in the order the top walk first reached
 // the subtrees, and empties their lists.
 void ApplyFindings(Subtrees& subtrees) {
   for (int32_t i = 0; i < subtrees.all.Count(); ++i) {
-    Stack<OcclusionFinding>& findings = subtrees.all[i].findings;
+    Stack<OcclusionFinding>& findings = subtrees.all[i]->findings;
     for (int32_t f = 0; f < findings.Count(); ++f) ApplyOcclusionFinding(findings[f]);
     findings.Clear();
   }
@@ -164,7 +150,7 @@ void ApplyFindings(Subtrees& subtrees) {
 // Hands the subtrees' nodes to the scene tree's arena.
 void AdoptSubtreeNodes(BeamTree& tree, Subtrees& subtrees) {
   for (int32_t i = 0; i < subtrees.all.Count(); ++i) {
-    Arena*& arena = subtrees.all[i].nodes.arena;
+    Arena*& arena = subtrees.all[i]->nodes.arena;
     if (arena == nullptr) continue;
     // A handle of the hand-off level lies in a node of the top, so the
     // scene tree has its arena.
@@ -209,6 +195,44 @@ bool WalkTop(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries, int
   return MemoryErrorFlag::Test() == 0;
 }
 
+// The polygons of one batch, first..end-1 of pass 1's order.
+struct Batch {
+  int32_t first = 0;
+  int32_t end = 0;
+};
+
+// Prepares and walks a batch; its pieces land in the subtrees' incoming
+// queues. Runs on any thread, for the caller's job, whose memory flag it
+// sets on failure (the caller carries it over to the flag of its own
+// thread). False when cancelled or on memory failure.
+bool TakeBatch(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries, Batch batch,
+               Subtrees& subtrees, ExportJob& job, ProgressBand band) {
+  const JobBinding binding(job);
+  return PreparePolygons(view, entries, batch.first, batch.end, job) &&
+         WalkTop(view, tree, entries, batch.first, batch.end, subtrees, job, band);
+}
+
+// Moves every incoming queue to its subtree for growing; `growing` lists
+// those with pieces, the longest queues first so that the threads finish
+// close together, each with a fresh copy of the job. False on memory
+// failure.
+bool StartGrowing(Subtrees& subtrees, ExportJob& job, Stack<Subtree*>& growing) {
+  growing.Clear();
+  for (int32_t i = 0; i < subtrees.all.Count(); ++i) {
+    Subtree* subtree = subtrees.all[i];
+    if (subtree->incoming.Empty()) continue;
+    subtree->queue = std::move(subtree->incoming);
+    subtree->job = job;
+    subtree->job.memoryFailed = false;
+    subtree->cancelled = false;
+    growing.Push(subtree);
+  }
+  std::sort(growing.Items(), growing.Items() + growing.Count(), [](Subtree* a, Subtree* b) {
+    return a->queue.Count() > b->queue.Count();
+  });
+  return MemoryErrorFlag::Test() == 0;
+}
+
 }  // namespace
 
 void DrainPlainInsertions(const BspView& view, Stack<DeferredInsert>& deferred, ExportJob& job,
@@ -224,13 +248,41 @@ void DrainPlainInsertions(const BspView& view, Stack<DeferredInsert>& deferred, 
 bool InsertOnThreads(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries,
                      ExportJob& job, ProgressBand band) {
   Subtrees subtrees;
-  bool whole = true;
-  for (int32_t first = 0; first < entries.Count() && whole; first += kPolygonsPerBatch) {
-    const int32_t end = std::min(entries.Count(), first + kPolygonsPerBatch);
-    whole = PreparePolygons(view, entries, first, end, job) &&
-            WalkTop(view, tree, entries, first, end, subtrees, job, band) &&
-            GrowSubtrees(view, subtrees, job);
+  const int32_t count = entries.Count();
+  auto batchAt = [&](int32_t first) { return Batch{first, std::min(count, first + kPolygonsPerBatch)}; };
+  // The first batch alone; then, while the subtrees grow from one batch,
+  // the top walk takes the next: the walk reads and grows only the top, and
+  // the subtrees only what lies below their handles.
+  bool whole = TakeBatch(view, tree, entries, batchAt(0), subtrees, job, band);
+  if (job.memoryFailed) MemoryErrorFlag::Set();
+  Stack<Subtree*> growing;
+  for (int32_t next = kPolygonsPerBatch; whole; next += kPolygonsPerBatch) {
+    if (!StartGrowing(subtrees, job, growing)) {
+      whole = false;
+      break;
+    }
+    const bool walk = next < count;
+    if (growing.Empty() && !walk) break;
+    bool walked = true;
+    auto work = [&](int32_t index) {
+      if (walk && index == 0) {
+        walked = TakeBatch(view, tree, entries, batchAt(next), subtrees, job, band);
+        return walked;
+      }
+      return GrowSubtree(view, *growing[walk ? index - 1 : index]);
+    };
+    ParallelFor(growing.Count() + (walk ? 1 : 0), work);
+    if (job.memoryFailed) MemoryErrorFlag::Set();
+    whole = walked && MemoryErrorFlag::Test() == 0;
+    for (int32_t g = 0; g < growing.Count(); ++g) {
+      // A failure on another thread marks the caller's job.
+      if (growing[g]->job.memoryFailed) MemoryErrorFlag::Set();
+      // A subtree that did not grow (the work ended early) leaves the
+      // pass incomplete.
+      if (growing[g]->cancelled || !growing[g]->queue.Empty()) whole = false;
+    }
     ApplyFindings(subtrees);
+    if (MemoryErrorFlag::Test() != 0) whole = false;
   }
   AdoptSubtreeNodes(tree, subtrees);
   return whole && MemoryErrorFlag::Test() == 0;

@@ -8,7 +8,9 @@
 // that reach it and their order; so each subtree then takes its queue on
 // whichever thread the host gives it, and the tree comes out node for node
 // as the one-thread walk builds it. The polygons go in batches, which keeps
-// few pieces queued at a time.
+// few pieces queued at a time; the top walk of the next batch runs beside
+// the subtrees' growth from the batch before (the walk touches only the
+// top and the queues it fills, a subtree only what lies below its handle).
 //
 // A subtree keeps its occlusion records in a list of its own and its nodes
 // in an arena of its own. After each batch the records are applied on the
