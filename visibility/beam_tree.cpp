@@ -245,8 +245,8 @@ void ResumeDeferredInsert(DeferredInsert& item, const BspView& view,
   const bool outputKind = item.kind == kDeferredOutput;
   // The node is in a tree already, so the tree's arena exists.
   BeamTree tree{item.node, item.arena};
-  const Insertion how{view,    deferred, outputKind, outputKind ? output : nullptr,
-                      job,     tree,     nullptr,    outputKind ? nullptr : findings};
+  const Insertion how{view, deferred, outputKind, outputKind ? output : nullptr,
+                      job,  tree,     nullptr,    outputKind ? nullptr : findings};
   InsertAtNode(how, *item.node, item.polygon, 0);
 }
 

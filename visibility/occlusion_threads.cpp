@@ -40,7 +40,7 @@ struct Subtree {
 // it stays in place while the walk adds others; the destructor frees them.
 struct Subtrees {
   Stack<Subtree*> all;
-  Stack<int32_t> slots;       // index into `all` plus 1; 0 for a free slot
+  Stack<int32_t> slots;        // index into `all` plus 1; 0 for a free slot
   int32_t currentPolygon = 0;  // of the top walk
 
   Subtrees() = default;
@@ -126,8 +126,8 @@ bool GrowSubtree(const BspView& view, Subtree& subtree) {
       break;
     }
     QueuedPiece& queued = subtree.queue[i];
-    InsertPolygonBelow(subtree.nodes, *subtree.handle, queued.piece, view, &deferred,
-                       kHandOffDepth, subtree.findings, &subtree.job);
+    InsertPolygonBelow(subtree.nodes, *subtree.handle, queued.piece, view, &deferred, kHandOffDepth,
+                       subtree.findings, &subtree.job);
     if (i + 1 == count || subtree.queue[i + 1].polygon != queued.polygon) {
       DrainPlainInsertions(view, deferred, subtree.job, &subtree.findings);
     }
@@ -227,9 +227,8 @@ bool StartGrowing(Subtrees& subtrees, ExportJob& job, Stack<Subtree*>& growing) 
     subtree->cancelled = false;
     growing.Push(subtree);
   }
-  std::sort(growing.Items(), growing.Items() + growing.Count(), [](Subtree* a, Subtree* b) {
-    return a->queue.Count() > b->queue.Count();
-  });
+  std::sort(growing.Items(), growing.Items() + growing.Count(),
+            [](Subtree* a, Subtree* b) { return a->queue.Count() > b->queue.Count(); });
   return MemoryErrorFlag::Test() == 0;
 }
 
@@ -245,11 +244,13 @@ void DrainPlainInsertions(const BspView& view, Stack<DeferredInsert>& deferred, 
   }
 }
 
-bool InsertOnThreads(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries,
-                     ExportJob& job, ProgressBand band) {
+bool InsertOnThreads(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries, ExportJob& job,
+                     ProgressBand band) {
   Subtrees subtrees;
   const int32_t count = entries.Count();
-  auto batchAt = [&](int32_t first) { return Batch{first, std::min(count, first + kPolygonsPerBatch)}; };
+  auto batchAt = [&](int32_t first) {
+    return Batch{first, std::min(count, first + kPolygonsPerBatch)};
+  };
   // The first batch alone; then, while the subtrees grow from one batch,
   // the top walk takes the next: the walk reads and grows only the top, and
   // the subtrees only what lies below their handles.

@@ -43,8 +43,8 @@ inline constexpr int32_t kPolygonsPerBatch = 16384;
 // edges back after its insertion), on the host's threads. Its progress
 // fills `band`. False when cancelled or on memory failure; the tree is then
 // incomplete but whole, and DestroyBeamTree frees all of it.
-bool InsertOnThreads(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries,
-                     ExportJob& job, ProgressBand band);
+bool InsertOnThreads(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries, ExportJob& job,
+                     ProgressBand band);
 
 // Resumes the plain insertions that ran out of depth, until none is left;
 // with `findings` their occlusion records are appended there.

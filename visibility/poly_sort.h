@@ -32,9 +32,9 @@ class BSPPolySort {
   // ascending by this order yields descending keys.
   static int32_t Compare(const SortEntry& a, const SortEntry& b);
   // Sorts the entries by Compare, and entries with equal keys by who their
-  // polygon is (object list index, host polygon, corners): the result does not depend on the order of
-  // the input, so an occluder list gives the same tree in pass 2 in
-  // whatever order pass 1 recorded it.
+  // polygon is (object list index, host polygon, corners): the result does
+  // not depend on the order of the input, so an occluder list gives the
+  // same tree in pass 2 in whatever order pass 1 recorded it.
   static void Sort(SortEntry* entries, int32_t count);
   // Sorts by size class, largest first, then by scatter rank: a total order,
   // so the result does not depend on the order of the input.

@@ -71,12 +71,18 @@ TEST_F(ArenaTest, AdoptedRecordsLiveAsLongAsTheAdopter) {
     Arena adopter;
     std::vector<int64_t*> mine;
     if (adopterBusy) {
-      for (int64_t i = 0; i < 1000; ++i) mine.push_back(adopter.New<int64_t>()), *mine.back() = i;
+      for (int64_t i = 0; i < 1000; ++i) {
+        mine.push_back(adopter.New<int64_t>());
+        *mine.back() = i;
+      }
     }
     std::vector<int64_t*> theirs;
     {
       Arena other;
-      for (int64_t i = 0; i < 3000; ++i) theirs.push_back(other.New<int64_t>()), *theirs.back() = -i;
+      for (int64_t i = 0; i < 3000; ++i) {
+        theirs.push_back(other.New<int64_t>());
+        *theirs.back() = -i;
+      }
       adopter.Adopt(other);
       int64_t* fresh = other.New<int64_t>();  // a block of its own, freed with `other`
       ASSERT_NE(fresh, nullptr);

@@ -114,8 +114,8 @@ const std::vector<SceneCase>& Cases() {
 
 // What pass 1 leaves, and what pass 2 makes of it.
 struct Outcome {
-  std::vector<double> tree;  // node by node, depth first
-  int32_t depth = 0;         // of the deepest node, the root at 1
+  std::vector<double> tree;                                  // node by node, depth first
+  int32_t depth = 0;                                         // of the deepest node, the root at 1
   std::vector<std::vector<std::vector<int32_t>>> occluders;  // as sets, per polygon
   std::vector<bool> marked;
   std::vector<double> fragments;
@@ -133,10 +133,10 @@ void AppendTree(const BeamNode* node, int32_t level, Outcome& outcome) {
   }
   outcome.depth = std::max(outcome.depth, level);
   const NodeFace& face = node->face;
-  outcome.tree.insert(outcome.tree.end(),
-                      {static_cast<double>(face.source != nullptr ? face.source->listIndex : -1),
-                       static_cast<double>(face.polygonIndex),
-                       static_cast<double>(node->beams.Count())});
+  outcome.tree.insert(
+      outcome.tree.end(),
+      {static_cast<double>(face.source != nullptr ? face.source->listIndex : -1),
+       static_cast<double>(face.polygonIndex), static_cast<double>(node->beams.Count())});
   AppendPlane(outcome.tree, face.plane);
   for (int32_t i = 0; i < node->beams.Count(); ++i) AppendPlane(outcome.tree, node->beams[i].plane);
   for (int32_t i = 0; i < node->beams.Count(); ++i) {
@@ -151,8 +151,8 @@ void AppendFragments(TestScene& scene, Outcome& outcome) {
     outcome.fragments.push_back(-1e300);  // the object's start
     for (int32_t f = 0; f < fragments.Count(); ++f) {
       const BspPolygon& p = fragments[f];
-      outcome.fragments.insert(outcome.fragments.end(),
-                               {static_cast<double>(p.polygonIndex), static_cast<double>(p.flipped)});
+      outcome.fragments.insert(outcome.fragments.end(), {static_cast<double>(p.polygonIndex),
+                                                         static_cast<double>(p.flipped)});
       AppendPlane(outcome.fragments, p.plane);
       for (int32_t e = 0; e < p.edges.Count(); ++e) {
         const BspEdge& edge = p.edges[e];
@@ -246,8 +246,8 @@ TEST_F(OcclusionThreadsTest, AFailedAllocationOnAnyThreadEndsThePassCleanly) {
       scene.Capture();
       ASSERT_EQ(MemoryErrorFlag::Test(), 0);
       host::FailAllocationsAfter(allowed);
-      const bool whole = RunOcclusionPass(scene.View(), scene.tree, scene.clipped, scene.job,
-                                          ProgressBand{0, 25});
+      const bool whole =
+          RunOcclusionPass(scene.View(), scene.tree, scene.clipped, scene.job, ProgressBand{0, 25});
       host::ClearAllocationFaults();
       EXPECT_EQ(whole, MemoryErrorFlag::Test() == 0);
       failures += whole ? 0 : 1;
