@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bsp_fixture.h"
@@ -229,6 +231,43 @@ TEST_F(OcclusionThreadsTest, TreeOccludersAndFragmentsDoNotDependOnTheNumberOfTh
       }
     }
   }
+}
+
+// A stop request during the threaded pass, through the status display that
+// its top walk updates, ends the pass early without a memory failure; the
+// queued pieces and what was built are freed as usual.
+TEST_F(OcclusionThreadsTest, AStopRequestDuringThePassEndsIt) {
+  struct Waiter : Thread {
+    std::atomic<bool> release{false};
+    void Main() override {
+      while (!release) std::this_thread::yield();
+    }
+  };
+  host::SetParallelThreads(2);
+  const int64_t liveBefore = host::GetMemoryStats().liveBytes;
+  Waiter* waiter = HostNew<Waiter>();
+  ASSERT_TRUE(waiter->Start());
+  {
+    TestScene scene(200, 150);
+    scene.job.thread = waiter;
+    AddSheet(scene, 130);
+    scene.Capture();
+    std::atomic<int32_t> highest{0};
+    host::SetStatusListener([&](const host::StatusState& status) {
+      if (status.percent > 5) waiter->End(false);
+      if (status.percent > highest) highest = status.percent;
+    });
+    const bool whole = RunOcclusionPass(scene.View(), scene.tree, scene.clipped, scene.job,
+                                        ProgressBand{0, 25});
+    host::SetStatusListener(nullptr);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(MemoryErrorFlag::Test(), 0);
+    EXPECT_LT(highest.load(), 25) << "the pass ran to its end";
+  }
+  waiter->release = true;
+  waiter->End(true);
+  HostDelete(waiter);
+  EXPECT_EQ(host::GetMemoryStats().liveBytes, liveBefore);
 }
 
 // A failed allocation at any point of the threaded pass, in the top walk,
