@@ -257,8 +257,8 @@ TEST_F(OcclusionThreadsTest, AStopRequestDuringThePassEndsIt) {
       if (status.percent > 5) waiter->End(false);
       if (status.percent > highest) highest = status.percent;
     });
-    const bool whole = RunOcclusionPass(scene.View(), scene.tree, scene.clipped, scene.job,
-                                        ProgressBand{0, 25});
+    const bool whole =
+        RunOcclusionPass(scene.View(), scene.tree, scene.clipped, scene.job, ProgressBand{0, 25});
     host::SetStatusListener(nullptr);
     EXPECT_FALSE(whole);
     EXPECT_EQ(MemoryErrorFlag::Test(), 0);
