@@ -56,16 +56,18 @@ identity=("$scenes/scan-202000.ply" "$scenes/head-93000.ply" "$models/Collada/du
 for scene in "${identity[@]}"; do
   [ -s "$scene" ] || { echo "| $scene | | missing |"; continue; }
   for style in edges visible lines filled; do
+    # The same file names in a folder per count: the EPS file names itself.
     for threads in 1 2 3; do
-      "$program" "$scene" --style "$style" --threads "$threads" -o "$out/d$threads.svg" \
-        -o "$out/d$threads.ai" -q --yes 2>/dev/null
+      mkdir -p "$out/$threads"
+      "$program" "$scene" --style "$style" --threads "$threads" -o "$out/$threads/d.svg" \
+        -o "$out/$threads/d.ai" -q --yes 2>/dev/null
     done
     verdict=identical
     for threads in 2 3; do
-      cmp -s "$out/d1.svg" "$out/d$threads.svg" || verdict="SVG differs"
+      cmp -s "$out/1/d.svg" "$out/$threads/d.svg" || verdict="SVG differs"
       # The EPS file's creation date is the one line that may differ.
-      cmp -s <(grep -v '^%%CreationDate' "$out/d1.ai") <(grep -v '^%%CreationDate' "$out/d$threads.ai") ||
-        verdict="EPS differs"
+      cmp -s <(grep -v '^%%CreationDate' "$out/1/d.ai") \
+        <(grep -v '^%%CreationDate' "$out/$threads/d.ai") || verdict="EPS differs"
     done
     echo "| $(basename "$scene") | $style | $verdict |"
   done
