@@ -39,6 +39,10 @@ class BSPPolySort {
   // Sorts by size class, largest first, then by scatter rank: a total order,
   // so the result does not depend on the order of the input.
   static void SortBySizeClass(SortEntry* entries, int32_t count);
+  // SortBySizeClass on the host's threads: runs of the list are sorted at
+  // once, then merged. The order is total, so the result is the same for any
+  // number of threads. False on memory failure (the list is then in runs).
+  static bool SortBySizeClassOnThreads(Stack<SortEntry>& entries);
 };
 
 // The entry of a polygon: its projected area in single precision (0 when
