@@ -173,8 +173,8 @@ void InsertIntoHandle(const Insertion& how, BeamNode*& handle, BspPolygon& polyg
   // takes microseconds) without reading the host's clock at every node.
   if (how.job != nullptr) TickProgress(*how.job, kStepsPerTick);
   if (MemoryErrorFlag::Test() != 0) return;
-  if (how.handOff != nullptr && depth == how.handOff->depth) {
-    how.handOff->take(how.handOff->context, &handle, polygon);
+  if (how.handOff != nullptr && depth > 0 && depth % how.handOff->every == 0 &&
+      how.handOff->take(how.handOff->context, &handle, depth, polygon)) {
     return;
   }
   if (handle != nullptr) {
@@ -218,10 +218,10 @@ void InsertPolygon(BeamTree& tree, BspPolygon& polygon, const BspView& view,
   InsertIntoHandle(how, tree.root, polygon, depth);
 }
 
-void InsertPolygonAbove(BeamTree& tree, BspPolygon& polygon, const BspView& view,
-                        const BeamHandOff& handOff, ExportJob* job) {
+void InsertPolygonAbove(BeamTree& tree, BeamNode*& handle, int32_t depth, BspPolygon& polygon,
+                        const BspView& view, const BeamHandOff& handOff, ExportJob* job) {
   const Insertion how{view, nullptr, false, nullptr, job, tree, &handOff, nullptr};
-  InsertIntoHandle(how, tree.root, polygon, 0);
+  InsertIntoHandle(how, handle, polygon, depth);
 }
 
 void InsertPolygonBelow(BeamTree& subtree, BeamNode*& handle, BspPolygon& piece,

@@ -90,15 +90,16 @@ struct OcclusionFinding {
   BspPolygon* occluderOrigin = nullptr;
 };
 
-// Where a plain insertion from the root stops: every piece that reaches a
-// handle `depth` levels below the root (empty or not) is given to
-// take(context, handle, piece), which may take the piece's edges; inserting
-// it below that handle is the caller's business. A piece reaches a handle of
-// one level only at that depth, so the walk above it builds the tree's top
-// exactly as a whole insertion would.
+// Where a plain insertion stops: every piece that reaches a handle whose
+// level below the root is a multiple of `every` (empty or not) is offered
+// to take(context, handle, level, piece). When take keeps it (true; it may
+// take the piece's edges), inserting it below that handle is the caller's
+// business; otherwise the walk goes on below the handle. A piece reaches a
+// handle of one level only at that depth, so the walk above the handles
+// where pieces are kept builds the tree exactly as a whole insertion would.
 struct BeamHandOff {
-  int32_t depth = 0;
-  void (*take)(void* context, BeamNode** handle, BspPolygon& piece) = nullptr;
+  int32_t every = 0;
+  bool (*take)(void* context, BeamNode** handle, int32_t level, BspPolygon& piece) = nullptr;
   void* context = nullptr;
 };
 
@@ -113,11 +114,12 @@ void DestroyBeamTree(BeamTree& tree);
 void InsertPolygon(BeamTree& tree, BspPolygon& polygon, const BspView& view,
                    Stack<DeferredInsert>* deferred, int32_t depth, ExportJob* job = nullptr);
 
-// Plain insertion down to the hand-off's level: above it as InsertPolygon,
-// at it the pieces are handed off. Needs no deferred stack (the level lies
-// well above kMaxInsertDepth).
-void InsertPolygonAbove(BeamTree& tree, BspPolygon& polygon, const BspView& view,
-                        const BeamHandOff& handOff, ExportJob* job = nullptr);
+// Plain insertion of `polygon` at `handle`, `depth` levels below the root
+// (the root's handle at 0), down to the handles where the hand-off keeps
+// the pieces; above them as InsertPolygon. Needs no deferred stack: the
+// hand-off must keep every piece before kMaxInsertDepth.
+void InsertPolygonAbove(BeamTree& tree, BeamNode*& handle, int32_t depth, BspPolygon& polygon,
+                        const BspView& view, const BeamHandOff& handOff, ExportJob* job = nullptr);
 
 // Plain insertion of a piece handed off at `handle`, `depth` levels below
 // the root, as InsertPolygon would have gone on with it. New nodes go into

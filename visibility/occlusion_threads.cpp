@@ -15,6 +15,12 @@ namespace {
 constexpr int32_t kCancelPollInterval = 1000;
 constexpr int32_t kPiecesPerPoll = 64;
 constexpr int32_t kFewestSlots = 1024;
+// A subtree that takes more than half a thread's share of a batch's pieces,
+// and at least kFewestPiecesToSplit, would hold up the threads: it is split
+// (see SplitBusySubtrees), as long as the walk then stays above
+// kDeepestHandOff.
+constexpr int32_t kFewestPiecesToSplit = 1024;
+constexpr int32_t kDeepestHandOff = 64;
 
 // A piece handed off at a subtree's handle, and the position in pass 1's
 // order of the polygon it is cut from.
@@ -27,7 +33,9 @@ struct QueuedPiece {
 // next batch fills `incoming` while the subtree grows from `queue`.
 struct Subtree {
   BeamNode** handle = nullptr;
-  BeamTree nodes;  // only its arena is used: the subtree's nodes
+  int32_t level = 0;   // of the handle below the root
+  bool split = false;  // the walk goes on below the handle
+  BeamTree nodes;      // only its arena is used: the subtree's nodes
   Stack<QueuedPiece> incoming;
   Stack<QueuedPiece> queue;
   Stack<OcclusionFinding> findings;
@@ -77,7 +85,7 @@ bool MakeRoom(Subtrees& subtrees) {
 }
 
 // The subtree below `handle`, added when new; null on memory failure.
-Subtree* SubtreeAt(Subtrees& subtrees, BeamNode** handle) {
+Subtree* SubtreeAt(Subtrees& subtrees, BeamNode** handle, int32_t level) {
   if (!MakeRoom(subtrees)) return nullptr;
   const int32_t count = subtrees.slots.Count();
   uint32_t slot = SlotOf(handle, count);
@@ -96,20 +104,25 @@ Subtree* SubtreeAt(Subtrees& subtrees, BeamNode** handle) {
     return nullptr;
   }
   subtree->handle = handle;
+  subtree->level = level;
   subtrees.slots[slot] = subtrees.all.Count();
   return subtree;
 }
 
-// The top walk's hand-off: queues the piece, taking its edges.
-void QueuePiece(void* context, BeamNode** handle, BspPolygon& piece) {
+// The top walk's hand-off: queues the piece for the subtree below the
+// handle, taking its edges, unless that subtree is split. On memory failure
+// the piece is dropped (the pass fails).
+bool KeepPiece(void* context, BeamNode** handle, int32_t level, BspPolygon& piece) {
   Subtrees& subtrees = *static_cast<Subtrees*>(context);
-  Subtree* subtree = SubtreeAt(subtrees, handle);
-  if (subtree == nullptr) return;
+  Subtree* subtree = SubtreeAt(subtrees, handle, level);
+  if (subtree == nullptr) return true;
+  if (subtree->split) return false;
   subtree->incoming.Push(QueuedPiece());
-  if (MemoryErrorFlag::Test() != 0) return;
+  if (MemoryErrorFlag::Test() != 0) return true;
   QueuedPiece& queued = subtree->incoming[subtree->incoming.Count() - 1];
   queued.piece = std::move(piece);
   queued.polygon = subtrees.currentPolygon;
+  return true;
 }
 
 // Inserts the subtree's queue below its handle, on whichever thread runs it.
@@ -126,7 +139,7 @@ bool GrowSubtree(const BspView& view, Subtree& subtree) {
       break;
     }
     QueuedPiece& queued = subtree.queue[i];
-    InsertPolygonBelow(subtree.nodes, *subtree.handle, queued.piece, view, &deferred, kHandOffDepth,
+    InsertPolygonBelow(subtree.nodes, *subtree.handle, queued.piece, view, &deferred, subtree.level,
                        subtree.findings, &subtree.job);
     if (i + 1 == count || subtree.queue[i + 1].polygon != queued.polygon) {
       DrainPlainInsertions(view, deferred, subtree.job, &subtree.findings);
@@ -183,13 +196,13 @@ bool PreparePolygons(const BspView& view, Stack<SortEntry>& entries, int32_t fir
 // or on memory failure.
 bool WalkTop(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries, int32_t first,
              int32_t end, Subtrees& subtrees, ExportJob& job, ProgressBand band) {
-  const BeamHandOff handOff{kHandOffDepth, &QueuePiece, &subtrees};
+  const BeamHandOff handOff{kHandOffDepth, &KeepPiece, &subtrees};
   for (int32_t k = first; k < end && MemoryErrorFlag::Test() == 0; ++k) {
     ReportProgress(job, k, entries.Count(), band);
     if (k % kCancelPollInterval == 0 && ExportCancelled(job)) return false;
     BspPolygon& polygon = *entries[k].polygon;
     subtrees.currentPolygon = k;
-    InsertPolygonAbove(tree, polygon, view, handOff, &job);
+    InsertPolygonAbove(tree, tree.root, 0, polygon, view, handOff, &job);
     polygon.edges.Clear();
   }
   return MemoryErrorFlag::Test() == 0;
@@ -210,6 +223,38 @@ bool TakeBatch(const BspView& view, BeamTree& tree, Stack<SortEntry>& entries, B
   const JobBinding binding(job);
   return PreparePolygons(view, entries, batch.first, batch.end, job) &&
          WalkTop(view, tree, entries, batch.first, batch.end, subtrees, job, band);
+}
+
+// Splits the subtrees that would take a large share of the next batch, on
+// the calling thread while nothing grows: from then on the walk goes on
+// below such a subtree's handle, through the top kHandOffDepth levels of
+// it, and hands its pieces to the subtrees below those; the pieces it has
+// queued take that way now, in their order. Which subtrees are split
+// changes who builds which nodes, not the tree nor the records. False on
+// memory failure.
+bool SplitBusySubtrees(const BspView& view, BeamTree& tree, Subtrees& subtrees, ExportJob& job) {
+  int64_t total = 0;
+  const int32_t count = subtrees.all.Count();  // those added below start empty
+  for (int32_t i = 0; i < count; ++i) total += subtrees.all[i]->incoming.Count();
+  const int64_t busyShare = 2 * static_cast<int64_t>(ParallelThreadCount());
+  const BeamHandOff handOff{kHandOffDepth, &KeepPiece, &subtrees};
+  for (int32_t i = 0; i < count && MemoryErrorFlag::Test() == 0; ++i) {
+    Subtree& subtree = *subtrees.all[i];
+    const int32_t pieces = subtree.incoming.Count();
+    if (pieces < kFewestPiecesToSplit || pieces * busyShare < total ||
+        subtree.level + kHandOffDepth > kDeepestHandOff) {
+      continue;
+    }
+    subtree.split = true;
+    Stack<QueuedPiece> pending = std::move(subtree.incoming);
+    for (int32_t k = 0; k < pending.Count() && MemoryErrorFlag::Test() == 0; ++k) {
+      subtrees.currentPolygon = pending[k].polygon;
+      InsertPolygonAbove(tree, *subtree.handle, subtree.level, pending[k].piece, view, handOff,
+                         &job);
+      pending[k].piece.edges.Clear();
+    }
+  }
+  return MemoryErrorFlag::Test() == 0;
 }
 
 // Moves every incoming queue to its subtree for growing; `growing` lists
@@ -258,7 +303,7 @@ bool InsertOnThreads(const BspView& view, BeamTree& tree, Stack<SortEntry>& entr
   if (job.memoryFailed) MemoryErrorFlag::Set();
   Stack<Subtree*> growing;
   for (int32_t next = kPolygonsPerBatch; whole; next += kPolygonsPerBatch) {
-    if (!StartGrowing(subtrees, job, growing)) {
+    if (!SplitBusySubtrees(view, tree, subtrees, job) || !StartGrowing(subtrees, job, growing)) {
       whole = false;
       break;
     }

@@ -11,6 +11,9 @@
 // few pieces queued at a time; the top walk of the next batch runs beside
 // the subtrees' growth from the batch before (the walk touches only the
 // top and the queues it fills, a subtree only what lies below its handle).
+// A subtree that takes a large share of a batch is split between batches:
+// the walk then goes on through its top kHandOffDepth levels and hands the
+// pieces to the subtrees below them.
 //
 // A subtree keeps its occlusion records in a list of its own and its nodes
 // in an arena of its own. After each batch the records are applied on the
