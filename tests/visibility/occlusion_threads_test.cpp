@@ -277,12 +277,14 @@ TEST_F(OcclusionThreadsTest, AFailedAllocationOnAnyThreadEndsThePassCleanly) {
   host::SetParallelThreads(2);
   const int64_t liveBefore = host::GetMemoryStats().liveBytes;
   int32_t failures = 0;
-  for (const int64_t allowed : {0, 3, 40, 400, 4000, 20000, 60000}) {
+  for (const int64_t allowed : {0, 40, 4000, 30000, 50000, 65000, 75000, 85000}) {
     SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
     {
+      // Two batches: the second walk runs beside the first batch's subtrees.
       TestScene scene(200, 150);
-      AddSoup(scene, 3000);
+      AddSheet(scene, 100);
       scene.Capture();
+      ASSERT_GT(scene.clipped.Count(), kPolygonsPerBatch);
       ASSERT_EQ(MemoryErrorFlag::Test(), 0);
       host::FailAllocationsAfter(allowed);
       const bool whole =
