@@ -24,9 +24,11 @@ mkdir -p "$scenes"
 # name | kind | count | goal | further options
 rows=(
   "subdivided head, 93k|head|93000|0.36 s (1.5 x Line Art)"
+  "subdivided head, 93k, 1 thread|head|93000||--threads 1"
   "scanned figure, 202k, 1 thread|scan|202000|0.8 s, 150 MB|--threads 1"
   "scanned figure, 202k, 2 threads|scan|202000|0.7 x 1 thread|--threads 2"
   "four scanned figures, 1M|scans|1000000|5 s, 1 GB"
+  "four scanned figures, 1M, 1 thread|scans|1000000||--threads 1"
   "smooth torus, 93k|torus|93000|0.25 s"
   "smooth torus, 202k|torus|202000|0.5 s, 100 MB"
   "1,000-triangle spheres, 1M|spheres|1000000|3 s, 600 MB"

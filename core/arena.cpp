@@ -47,6 +47,22 @@ void* Arena::Allocate(size_t bytes) {
   return result;
 }
 
+void Arena::Adopt(Arena& other) {
+  if (&other == this || other.current_ == nullptr) return;
+  if (current_ == nullptr) {
+    current_ = other.current_;
+    nextSize_ = other.nextSize_;
+  } else {
+    // The other chain goes in right behind the current block.
+    Block* oldest = other.current_;
+    while (oldest->previous != nullptr) oldest = oldest->previous;
+    oldest->previous = current_->previous;
+    current_->previous = other.current_;
+  }
+  other.current_ = nullptr;
+  other.nextSize_ = 0;
+}
+
 void Arena::Release() {
   while (current_ != nullptr) {
     Block* previous = current_->previous;

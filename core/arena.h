@@ -42,6 +42,11 @@ class Arena {
     return items;
   }
 
+  // Takes over every block of `other`, which is left empty: its records
+  // now live as long as this arena's. Allocation goes on in this arena's
+  // current block.
+  void Adopt(Arena& other);
+
   // Frees every block; the arena can then be used again.
   void Release();
 

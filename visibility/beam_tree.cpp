@@ -21,7 +21,26 @@ struct Insertion {
   Stack<BspPolygon>* outputList;  // pass 2 only; may be null
   ExportJob* job;                 // progress and stop polls; may be null
   BeamTree& tree;                 // the whole tree, whose arena takes new nodes
+  // Pass 1 on several threads: where the walk stops, and where the records
+  // of a subtree's walk go instead of being applied. Null otherwise.
+  const BeamHandOff* handOff = nullptr;
+  Stack<OcclusionFinding>* findings = nullptr;
 };
+
+// The occlusion record of pass 1: applied at once, or kept for later.
+template <class Hidden, class Occluder>
+void Note(const Insertion& how, const Hidden& hidden, const Occluder& occluder) {
+  if (how.findings == nullptr) {
+    RecordOcclusion(hidden, occluder);
+    return;
+  }
+  OcclusionFinding finding;
+  finding.hiddenOrigin = hidden.origin;
+  finding.hiddenSource = hidden.source;
+  finding.hiddenIndex = hidden.polygonIndex;
+  finding.occluderOrigin = occluder.origin;
+  how.findings->Push(finding);
+}
 
 void InsertIntoHandle(const Insertion& how, BeamNode*& handle, BspPolygon& polygon, int32_t depth);
 
@@ -70,19 +89,19 @@ void TestAgainstNode(const Insertion& how, BeamNode& node, BspPolygon& piece, in
   switch (side) {
     case kSideCoplanar:
       if (!how.output) {
-        RecordOcclusion(piece, face);
-        RecordOcclusion(face, piece);
+        Note(how, piece, face);
+        Note(how, face, piece);
         InsertIntoHandle(how, node.frontChild, piece, depth);
       } else if (WinsCoplanarTie(piece, face)) {
         InsertIntoHandle(how, node.frontChild, piece, depth);
       }
       return;
     case kSideBack:
-      if (!how.output) RecordOcclusion(piece, face);
+      if (!how.output) Note(how, piece, face);
       return;
     case kSideFront:
       InsertIntoHandle(how, node.frontChild, piece, depth);
-      if (!how.output) RecordOcclusion(face, piece);
+      if (!how.output) Note(how, face, piece);
       return;
     case kSideSpanning: {
       // The piece passed every beam of the node, so the cut runs across the
@@ -97,8 +116,8 @@ void TestAgainstNode(const Insertion& how, BeamNode& node, BspPolygon& piece, in
         InsertIntoHandle(how, node.frontChild, front, depth);
       }
       if (!how.output) {
-        RecordOcclusion(piece, face);
-        RecordOcclusion(face, piece);
+        Note(how, piece, face);
+        Note(how, face, piece);
       }
       return;
     }
@@ -120,7 +139,7 @@ void FilterThroughBeams(const Insertion& how, BeamNode& node, BspPolygon& piece,
       if (how.output) {
         InsertIntoHandle(how, beam.subtree, piece, depth);
       } else {
-        RecordOcclusion(piece, node.face);  // seen edge-on: dropped
+        Note(how, piece, node.face);  // seen edge-on: dropped
       }
       return;
     }
@@ -154,6 +173,10 @@ void InsertIntoHandle(const Insertion& how, BeamNode*& handle, BspPolygon& polyg
   // takes microseconds) without reading the host's clock at every node.
   if (how.job != nullptr) TickProgress(*how.job, kStepsPerTick);
   if (MemoryErrorFlag::Test() != 0) return;
+  if (how.handOff != nullptr && depth > 0 && depth % how.handOff->every == 0 &&
+      how.handOff->take(how.handOff->context, &handle, depth, polygon)) {
+    return;
+  }
   if (handle != nullptr) {
     if (how.deferred == nullptr || depth < kMaxInsertDepth) {
       InsertAtNode(how, *handle, polygon, depth + 1);
@@ -195,6 +218,19 @@ void InsertPolygon(BeamTree& tree, BspPolygon& polygon, const BspView& view,
   InsertIntoHandle(how, tree.root, polygon, depth);
 }
 
+void InsertPolygonAbove(BeamTree& tree, BeamNode*& handle, int32_t depth, BspPolygon& polygon,
+                        const BspView& view, const BeamHandOff& handOff, ExportJob* job) {
+  const Insertion how{view, nullptr, false, nullptr, job, tree, &handOff, nullptr};
+  InsertIntoHandle(how, handle, polygon, depth);
+}
+
+void InsertPolygonBelow(BeamTree& subtree, BeamNode*& handle, BspPolygon& piece,
+                        const BspView& view, Stack<DeferredInsert>* deferred, int32_t depth,
+                        Stack<OcclusionFinding>& findings, ExportJob* job) {
+  const Insertion how{view, deferred, false, nullptr, job, subtree, nullptr, &findings};
+  InsertIntoHandle(how, handle, piece, depth);
+}
+
 void InsertPolygonWithOutput(BeamTree& tree, BspPolygon& polygon, const BspView& view,
                              Stack<DeferredInsert>* deferred, int32_t depth,
                              Stack<BspPolygon>* output, ExportJob* job) {
@@ -204,12 +240,13 @@ void InsertPolygonWithOutput(BeamTree& tree, BspPolygon& polygon, const BspView&
 
 void ResumeDeferredInsert(DeferredInsert& item, const BspView& view,
                           Stack<DeferredInsert>* deferred, Stack<BspPolygon>* output,
-                          ExportJob* job) {
+                          ExportJob* job, Stack<OcclusionFinding>* findings) {
   if (item.node == nullptr || item.arena == nullptr) return;
   const bool outputKind = item.kind == kDeferredOutput;
   // The node is in a tree already, so the tree's arena exists.
   BeamTree tree{item.node, item.arena};
-  const Insertion how{view, deferred, outputKind, outputKind ? output : nullptr, job, tree};
+  const Insertion how{view, deferred, outputKind, outputKind ? output : nullptr,
+                      job,  tree,     nullptr,    outputKind ? nullptr : findings};
   InsertAtNode(how, *item.node, item.polygon, 0);
 }
 
@@ -241,4 +278,8 @@ void RecordOcclusion(const BspPolygon& hidden, const NodeFace& occluder) {
 
 void RecordOcclusion(const NodeFace& hidden, const BspPolygon& occluder) {
   Record(hidden.origin, hidden.source, hidden.polygonIndex, occluder.origin);
+}
+
+void ApplyOcclusionFinding(const OcclusionFinding& finding) {
+  Record(finding.hiddenOrigin, finding.hiddenSource, finding.hiddenIndex, finding.occluderOrigin);
 }

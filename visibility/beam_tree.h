@@ -80,6 +80,29 @@ struct DeferredInsert {
 // Insertions deeper than this are deferred to the caller's stack.
 inline constexpr int32_t kMaxInsertDepth = 101;
 
+// One occlusion record (see RecordOcclusion), kept to be applied later:
+// pass 1 on several threads collects them per subtree and applies them on
+// one thread afterwards (visibility/occlusion_threads.h).
+struct OcclusionFinding {
+  BspPolygon* hiddenOrigin = nullptr;
+  BSPPolyObj* hiddenSource = nullptr;
+  int32_t hiddenIndex = -1;
+  BspPolygon* occluderOrigin = nullptr;
+};
+
+// Where a plain insertion stops: every piece that reaches a handle whose
+// level below the root is a multiple of `every` (empty or not) is offered
+// to take(context, handle, level, piece). When take keeps it (true; it may
+// take the piece's edges), inserting it below that handle is the caller's
+// business; otherwise the walk goes on below the handle. A piece reaches a
+// handle of one level only at that depth, so the walk above the handles
+// where pieces are kept builds the tree exactly as a whole insertion would.
+struct BeamHandOff {
+  int32_t every = 0;
+  bool (*take)(void* context, BeamNode** handle, int32_t level, BspPolygon& piece) = nullptr;
+  void* context = nullptr;
+};
+
 // Frees every node of the tree whose root handle this is, and empties it.
 void DestroyBeamTree(BeamTree& tree);
 
@@ -91,6 +114,21 @@ void DestroyBeamTree(BeamTree& tree);
 void InsertPolygon(BeamTree& tree, BspPolygon& polygon, const BspView& view,
                    Stack<DeferredInsert>* deferred, int32_t depth, ExportJob* job = nullptr);
 
+// Plain insertion of `polygon` at `handle`, `depth` levels below the root
+// (the root's handle at 0), down to the handles where the hand-off keeps
+// the pieces; above them as InsertPolygon. Needs no deferred stack: the
+// hand-off must keep every piece before kMaxInsertDepth.
+void InsertPolygonAbove(BeamTree& tree, BeamNode*& handle, int32_t depth, BspPolygon& polygon,
+                        const BspView& view, const BeamHandOff& handOff, ExportJob* job = nullptr);
+
+// Plain insertion of a piece handed off at `handle`, `depth` levels below
+// the root, as InsertPolygon would have gone on with it. New nodes go into
+// `subtree.arena` (created when null; `subtree.root` is not used), and the
+// occlusion records are appended to `findings` instead of being applied.
+void InsertPolygonBelow(BeamTree& subtree, BeamNode*& handle, BspPolygon& piece,
+                        const BspView& view, Stack<DeferredInsert>* deferred, int32_t depth,
+                        Stack<OcclusionFinding>& findings, ExportJob* job = nullptr);
+
 // Output insertion (pass 2): pieces that reach an empty place are appended
 // to `output` (when given) and become nodes; coplanar overlaps survive only
 // for the polygon with the smaller (object list index, polygon index).
@@ -99,10 +137,11 @@ void InsertPolygonWithOutput(BeamTree& tree, BspPolygon& polygon, const BspView&
                              Stack<BspPolygon>* output, ExportJob* job = nullptr);
 
 // Resumes a deferred insertion at its node with depth 0; `output` is used
-// for kind-3 items.
+// for kind-3 items. With `findings` a plain insertion appends its occlusion
+// records there instead of applying them.
 void ResumeDeferredInsert(DeferredInsert& item, const BspView& view,
                           Stack<DeferredInsert>* deferred, Stack<BspPolygon>* output,
-                          ExportJob* job = nullptr);
+                          ExportJob* job = nullptr, Stack<OcclusionFinding>* findings = nullptr);
 
 // Hidden `hidden` by `occluder`, both taken through their origins: marks the
 // hidden polygon in its object and adds the occluder's origin to the hidden
@@ -110,3 +149,5 @@ void ResumeDeferredInsert(DeferredInsert& item, const BspView& view,
 void RecordOcclusion(const BspPolygon& hidden, const BspPolygon& occluder);
 void RecordOcclusion(const BspPolygon& hidden, const NodeFace& occluder);
 void RecordOcclusion(const NodeFace& hidden, const BspPolygon& occluder);
+// Applies a kept record as RecordOcclusion would have.
+void ApplyOcclusionFinding(const OcclusionFinding& finding);

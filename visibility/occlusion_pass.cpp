@@ -1,4 +1,7 @@
 // Pass 1: the scene-wide beam tree that records occlusion.
+#include "core/parallel_ranges.h"
+#include "sdk/parallel.h"
+#include "visibility/occlusion_threads.h"
 #include "visibility/passes.h"
 #include "visibility/poly_sort.h"
 
@@ -6,14 +9,20 @@ namespace {
 
 constexpr int32_t kCancelPollInterval = 1000;
 
-// Resumes the plain insertions that ran out of depth, until none is left.
-void DrainPlainInsertions(const BspView& view, Stack<DeferredInsert>& deferred, ExportJob& job) {
-  while (!deferred.Empty() && MemoryErrorFlag::Test() == 0) {
-    DeferredInsert item = deferred.Pop();
-    if (item.node != nullptr && item.kind == kDeferredPlain) {
-      ResumeDeferredInsert(item, view, &deferred, nullptr, &job);
+// The sort entries of the clipped list, in its order, made on the host's
+// threads. False on memory failure.
+bool MakeEntries(const BspView& view, Stack<BspPolygon>& clipped, Stack<SortEntry>& entries,
+                 ExportJob& job) {
+  if (entries.SetCount(clipped.Count()) != 0) return false;
+  auto make = [&](int32_t, int32_t begin, int32_t end, ExportJob&) {
+    for (int32_t i = begin; i < end; ++i) {
+      SortEntry entry = MakeSortEntry(view, &clipped[i]);
+      SetSizeClass(entry, static_cast<uint64_t>(i));
+      entries[i] = entry;
     }
-  }
+    return true;
+  };
+  return RunRanges(clipped.Count(), job, make);
 }
 
 }  // namespace
@@ -22,16 +31,18 @@ bool RunOcclusionPass(const BspView& view, BeamTree& sceneTree, Stack<BspPolygon
                       ExportJob& job, ProgressBand band, OcclusionOrder order) {
   const int32_t count = clipped.Count();
   Stack<SortEntry> entries;
-  entries.Reserve(count);
-  for (int32_t i = 0; i < count && MemoryErrorFlag::Test() == 0; ++i) {
-    SortEntry entry = MakeSortEntry(view, &clipped[i]);
-    SetSizeClass(entry, static_cast<uint64_t>(i));
-    entries.Push(entry);
-  }
+  if (!MakeEntries(view, clipped, entries, job)) return false;
   if (order == OcclusionOrder::kLargestFirst) {
     BSPPolySort::Sort(entries.Items(), entries.Count());
-  } else {
-    BSPPolySort::SortBySizeClass(entries.Items(), entries.Count());
+  } else if (!BSPPolySort::SortBySizeClassOnThreads(entries)) {
+    return false;
+  }
+
+  if (ParallelThreadCount() > 1) {
+    const bool whole = InsertOnThreads(view, sceneTree, entries, job, band);
+    entries.Clear();
+    clipped.Clear();
+    return whole;
   }
 
   bool cancelled = false;

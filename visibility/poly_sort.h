@@ -31,12 +31,18 @@ class BSPPolySort {
   // +1 when b's key is greater, -1 when it is smaller, 0 otherwise: sorting
   // ascending by this order yields descending keys.
   static int32_t Compare(const SortEntry& a, const SortEntry& b);
-  // Sorts the entries by Compare. Entries with equal keys may come out in
-  // either order.
+  // Sorts the entries by Compare, and entries with equal keys by who their
+  // polygon is (object list index, host polygon, corners): the result does
+  // not depend on the order of the input, so an occluder list gives the
+  // same tree in pass 2 in whatever order pass 1 recorded it.
   static void Sort(SortEntry* entries, int32_t count);
   // Sorts by size class, largest first, then by scatter rank: a total order,
   // so the result does not depend on the order of the input.
   static void SortBySizeClass(SortEntry* entries, int32_t count);
+  // SortBySizeClass on the host's threads: runs of the list are sorted at
+  // once, then merged. The order is total, so the result is the same for any
+  // number of threads. False on memory failure (the list is then in runs).
+  static bool SortBySizeClassOnThreads(Stack<SortEntry>& entries);
 };
 
 // The entry of a polygon: its projected area in single precision (0 when

@@ -61,4 +61,42 @@ TEST_F(ArenaTest, AFailedBlockGivesNullAndSetsTheFlag) {
   EXPECT_EQ(host::GetMemoryStats().liveBytes, liveBefore);
 }
 
+// Adopted blocks keep their records intact and leave with the adopting
+// arena; the emptied one allocates anew. Both the empty and the busy
+// adopter keep allocating where they were, and a release frees every byte.
+TEST_F(ArenaTest, AdoptedRecordsLiveAsLongAsTheAdopter) {
+  const int64_t liveBefore = host::GetMemoryStats().liveBytes;
+  for (const bool adopterBusy : {false, true}) {
+    SCOPED_TRACE(adopterBusy ? "busy adopter" : "empty adopter");
+    Arena adopter;
+    std::vector<int64_t*> mine;
+    if (adopterBusy) {
+      for (int64_t i = 0; i < 1000; ++i) {
+        mine.push_back(adopter.New<int64_t>());
+        *mine.back() = i;
+      }
+    }
+    std::vector<int64_t*> theirs;
+    {
+      Arena other;
+      for (int64_t i = 0; i < 3000; ++i) {
+        theirs.push_back(other.New<int64_t>());
+        *theirs.back() = -i;
+      }
+      adopter.Adopt(other);
+      int64_t* fresh = other.New<int64_t>();  // a block of its own, freed with `other`
+      ASSERT_NE(fresh, nullptr);
+      *fresh = 99;
+    }
+    int64_t* after = adopter.New<int64_t>();
+    ASSERT_NE(after, nullptr);
+    *after = 12345;
+    for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(*mine[i], static_cast<int64_t>(i));
+    for (size_t i = 0; i < theirs.size(); ++i) EXPECT_EQ(*theirs[i], -static_cast<int64_t>(i));
+    adopter.Release();
+    EXPECT_EQ(host::GetMemoryStats().liveBytes, liveBefore);
+  }
+  EXPECT_EQ(MemoryErrorFlag::Test(), 0);
+}
+
 }  // namespace
