@@ -59,6 +59,10 @@ bool IsSeenEdge(uint32_t kind) {
 bool IsEdgeLine(uint32_t kind) {
   return IsInnerEdge(kind) || IsCrease(kind) || IsIntersection(kind);
 }
+// The strokes of the filled style: region outlines and the edge lines.
+bool IsStrokedRegionOrEdgeLine(uint32_t kind) {
+  return StrokedRegion(kind) || IsEdgeLine(kind);
+}
 bool IsDrawnEdgeOrIntersection(uint32_t kind) {
   return IsDrawnEdge(kind) || IsIntersection(kind);
 }
@@ -430,6 +434,9 @@ bool DrawFilledRegions(Stack<LineGroup>& elements, DrawingBuilder& out) {
   // it; the intersection lines leave that out. The rest of the lines leave
   // every crossing to the intersection lines.
   SegmentPoolPlain stroked = DrawnLines();
+  // What the ink pass left of an outline beside the line that took its
+  // stretch can be a stub of a few thousandths of a point: it goes.
+  goOn = goOn && DropCoveredLines(elements, IsStrokedRegionOrEdgeLine, kStubLength);
   int32_t place = 0;
   goOn = goOn && RunPass(elements, StylePass(elements, StrokedRegion, out.Band(32, 32), out.Job()),
                          [&](const LineGroup&, EpsPolygon& polygon) {
