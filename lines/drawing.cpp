@@ -171,8 +171,8 @@ void ResolveInPlace(SegmentPoolPlain& pool, EpsPolygon& polygon) {
 // Where the compound paths of one style go.
 class DrawingBuilder {
  public:
-  DrawingBuilder(Drawing& drawing, ExportJob* job, ProgressBand band)
-      : drawing_(drawing), job_(job), band_(band) {}
+  DrawingBuilder(Drawing& drawing, ExportJob* job, ProgressBand band, JunctionTurns turns)
+      : drawing_(drawing), job_(job), band_(band), turns_(turns) {}
 
   // Chains a working copy of `segments` into one compound path in the
   // element's paint.
@@ -180,7 +180,7 @@ class DrawingBuilder {
   void AddLines(const LineGroup& element, Stack<EdgeSegment> segments, double tolerance,
                 const char* object = nullptr) {
     Stack<EpsPath> paths;
-    ChainSegments(segments, paths, tolerance, job_);
+    ChainSegments(segments, paths, tolerance, job_, turns_);
     Add(PaintOf(element), paths, object);
   }
 
@@ -197,7 +197,7 @@ class DrawingBuilder {
     lines.kind &= ~kFillKind;
     if ((lines.kind & kLineKinds) == 0 || leftOut.Empty()) return;
     Stack<EpsPath> linePaths;
-    ChainSegments(leftOut, linePaths, kLineTolerance, job_);
+    ChainSegments(leftOut, linePaths, kLineTolerance, job_, turns_);
     Add(lines, linePaths, object);
   }
 
@@ -222,7 +222,7 @@ class DrawingBuilder {
   void SetLines(int32_t part, Stack<EdgeSegment> segments) {
     if (part < 0 || part >= drawing_.parts.Count()) return;
     Stack<EpsPath> paths;
-    ChainSegments(segments, paths, kLineTolerance, job_);
+    ChainSegments(segments, paths, kLineTolerance, job_, turns_);
     drawing_.parts[part].paths = std::move(paths);
   }
 
@@ -246,6 +246,7 @@ class DrawingBuilder {
   Drawing& drawing_;
   ExportJob* job_;
   ProgressBand band_;
+  JunctionTurns turns_;
 };
 
 // Every stretch of intersection line in the page plane, once: a crossing of
@@ -516,7 +517,13 @@ PathPaint PaintOf(const LineGroup& group) {
 
 bool BuildDrawing(Stack<LineGroup>& elements, int32_t style, Drawing& drawing, ExportJob* job,
                   ProgressBand band) {
-  DrawingBuilder out(drawing, job, band);
+  // The contours and creases of the edge-line styles meet in junctions
+  // where a path that turned back would draw a hook; the edge styles keep
+  // their paths whole through a wireframe's crowded corners.
+  const JunctionTurns turns = style == kStyleEdgeLines || style == kStyleFilled
+                                  ? JunctionTurns::kNoTurningBack
+                                  : JunctionTurns::kAny;
+  DrawingBuilder out(drawing, job, band, turns);
   // The filled style's region outlines are what its fills cover: they take
   // part as drawn once their inner edges are gone (DrawFilledRegions).
   if (style != kStyleFilled && !InkEachStretchOnce(elements, style, job)) return false;

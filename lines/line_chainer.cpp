@@ -51,6 +51,9 @@ constexpr double kExactMatch = 0.0001;
 // Ends closer than this are as good as one point on the page: a stroke's
 // ink covers the gap (covered_segments.h drops stubs this short).
 constexpr double kNearMatch = 0.01;
+// A continuation turns back when it leaves the path's end within 60 degrees
+// of the way the path came in: a turn sharper than 120 degrees.
+constexpr double kTurnsBack = 0.5;
 
 struct Extension {
   int32_t segment = -1;
@@ -62,8 +65,8 @@ struct Extension {
 
 class LineChainer {
  public:
-  LineChainer(ExportJob* job, Stack<EdgeSegment>& segments, double tolerance)
-      : job_(job), segments_(segments), tolerance_(tolerance) {}
+  LineChainer(ExportJob* job, Stack<EdgeSegment>& segments, double tolerance, JunctionTurns turns)
+      : job_(job), segments_(segments), tolerance_(tolerance), turns_(turns) {}
 
   void Run(Stack<EpsPath>& paths) {
     if (segments_.Empty()) return;
@@ -110,7 +113,42 @@ class LineChainer {
       index_.insert(DistanceKey(segments_[i].a), i);
       index_.insert(DistanceKey(segments_[i].b), i);
     }
+    if (MemoryErrorFlag::Test() != 0) return false;
+    if (turns_ == JunctionTurns::kAny) return true;
+    if (meeting_.SetCount(2 * n) != 0) return false;
+    // used_ marks the segments already counted for one point meanwhile.
+    for (int32_t i = 0; i < n; ++i) {
+      meeting_[2 * i] = EndsMeetingAt(segments_[i].a);
+      meeting_[2 * i + 1] = EndsMeetingAt(segments_[i].b);
+    }
     return MemoryErrorFlag::Test() == 0;
+  }
+
+  // How many segment ends lie exactly at `p` (its own included), before
+  // any segment is taken. A segment may come up twice among the
+  // candidates, once for each end; it is counted once.
+  int32_t EndsMeetingAt(const Vector3d& p) {
+    while (!candidates_.Empty()) candidates_.Pop();
+    index_.candidates(DistanceKey(p), candidates_);
+    int32_t count = 0;
+    for (int32_t k = 0; k < candidates_.Count(); ++k) {
+      const int32_t c = candidates_[k];
+      if (used_[c] != 0) continue;
+      used_[c] = 1;
+      if (SameWithin(segments_[c].a, p, kExactMatch)) ++count;
+      if (SameWithin(segments_[c].b, p, kExactMatch)) ++count;
+    }
+    for (int32_t k = 0; k < candidates_.Count(); ++k) used_[candidates_[k]] = 0;
+    return count;
+  }
+
+  // Whether the path may go on with end `end` (0: a, 1: b) of `segment`,
+  // turning by `measure` (JunctionTurns). A path that turns back at a
+  // junction would run out and back along two lines that meet there, most
+  // often the leftover pair once the straight ways on are taken.
+  bool Allowed(int32_t segment, int32_t end, double measure) const {
+    return turns_ == JunctionTurns::kAny || measure <= kTurnsBack ||
+           meeting_[2 * segment + end] < 3;
   }
 
   void Take(int32_t i) {
@@ -132,12 +170,16 @@ class LineChainer {
       const int32_t c = candidates_[k];
       if (used_[c] != 0) continue;
       const EdgeSegment& s = segments_[c];
-      if (Matches(s.a, end))
-        Offer(Extension{c, atFront, s.b, Dot(inward, Normalised(s.b - s.a)), Length(s.a - end)},
-              best, found);
-      if (Matches(s.b, end))
-        Offer(Extension{c, atFront, s.a, Dot(inward, Normalised(s.a - s.b)), Length(s.b - end)},
-              best, found);
+      if (Matches(s.a, end)) {
+        const double measure = Dot(inward, Normalised(s.b - s.a));
+        if (Allowed(c, 0, measure))
+          Offer(Extension{c, atFront, s.b, measure, Length(s.a - end)}, best, found);
+      }
+      if (Matches(s.b, end)) {
+        const double measure = Dot(inward, Normalised(s.a - s.b));
+        if (Allowed(c, 1, measure))
+          Offer(Extension{c, atFront, s.a, measure, Length(s.b - end)}, best, found);
+      }
     }
   }
 
@@ -182,8 +224,10 @@ class LineChainer {
   ExportJob* job_;
   Stack<EdgeSegment>& segments_;
   double tolerance_;
+  JunctionTurns turns_;
   DirectionIndex index_;
   Stack<uint8_t> used_;
+  Stack<int32_t> meeting_;  // ends meeting at end e of segment i: [2 i + e]
   Stack<int32_t> candidates_;
   int32_t steps_ = 0;
 };
@@ -191,6 +235,6 @@ class LineChainer {
 }  // namespace
 
 void ChainSegments(Stack<EdgeSegment>& segments, Stack<EpsPath>& paths, double tolerance,
-                   ExportJob* job) {
-  LineChainer(job, segments, tolerance).Run(paths);
+                   ExportJob* job, JunctionTurns turns) {
+  LineChainer(job, segments, tolerance, turns).Run(paths);
 }

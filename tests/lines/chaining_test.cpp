@@ -25,11 +25,12 @@ std::vector<std::array<double, 2>> Points(const EpsPath& path) {
 
 class ChainingTest : public EpsTest {
  protected:
-  Stack<EpsPath> Chain(const std::vector<EdgeSegment>& input, double tolerance) {
+  Stack<EpsPath> Chain(const std::vector<EdgeSegment>& input, double tolerance,
+                       JunctionTurns turns = JunctionTurns::kAny) {
     Stack<EdgeSegment> segments;
     for (const EdgeSegment& s : input) segments.Push(s);
     Stack<EpsPath> paths;
-    ChainSegments(segments, paths, tolerance);
+    ChainSegments(segments, paths, tolerance, nullptr, turns);
     EXPECT_EQ(segments.Count(), 0);
     return paths;
   }
@@ -75,6 +76,83 @@ TEST_F(ChainingTest, StraightestBranchContinuesThePath) {
   ASSERT_EQ(paths.Count(), 2);
   EXPECT_EQ(Points(paths[0]), (std::vector<std::array<double, 2>>{{0, 0}, {1, 0}, {2, 0.01}}));
   EXPECT_EQ(Points(paths[1]), (std::vector<std::array<double, 2>>{{1, 0}, {1, 1}}));
+}
+
+// Turns sharper than 120 degrees within the paths, and the paths' length.
+int TurnsBack(const Stack<EpsPath>& paths) {
+  int count = 0;
+  for (int32_t p = 0; p < paths.Count(); ++p) {
+    const Stack<Vector3d>& v = paths[p].points;
+    for (int32_t i = 1; i + 1 < v.Count(); ++i) {
+      const Vector3d in = Normalised(v[i] - v[i - 1]);
+      const Vector3d out = Normalised(v[i + 1] - v[i]);
+      if (Dot(in, out) < -0.5) ++count;
+    }
+  }
+  return count;
+}
+
+double InkLength(const Stack<EpsPath>& paths) {
+  double total = 0.0;
+  for (int32_t p = 0; p < paths.Count(); ++p)
+    for (int32_t i = 1; i < paths[p].points.Count(); ++i)
+      total += Length(paths[p].points[i] - paths[p].points[i - 1]);
+  return total;
+}
+
+TEST_F(ChainingTest, PathsTurnBackOnlyWhereTheLineItselfDoes) {
+  // Per case: the paths and their sharp turns without turning back at
+  // junctions, then with any turn.
+  struct Case {
+    const char* name;
+    std::vector<EdgeSegment> segments;
+    int paths;
+    int turnsBack;
+    int anyPaths;
+    int anyTurnsBack;
+  };
+  const std::vector<Case> cases = {
+      // A line through (1,0) with two spurs back to the left: the line takes
+      // the straight way on; the spurs, the leftover pair, would make a hook.
+      {"spurs left over at a junction",
+       {Seg(0, 0, 1, 0), Seg(1, 0, 2, 0), Seg(0.2, 0.3, 1, 0), Seg(1, 0, 0.2, -0.3)},
+       3,
+       0,
+       2,
+       1},
+      // The same spurs met first: a spur goes on straight along the line.
+      {"spur met first at a junction",
+       {Seg(0.2, 0.3, 1, 0), Seg(1, 0, 0.2, -0.3), Seg(0, 0, 1, 0), Seg(1, 0, 2, 0)},
+       3,
+       0,
+       2,
+       1},
+      // Two lines only meet at the tip of a V: the line itself turns back.
+      {"tip of a V", {Seg(0, 0.1, 1, 0), Seg(1, 0, 0, -0.1)}, 1, 1, 1, 1},
+      // A junction whose every way on bends gently keeps one path through.
+      {"gentle fork", {Seg(0, 0, 1, 0), Seg(1, 0, 2, 0.5), Seg(1, 0, 2, -0.5)}, 2, 0, 2, 0},
+      // Ends within the tolerance but not exactly at one point are no
+      // junction: the path follows the line back as before.
+      {"near junction",
+       {Seg(0, 0, 1, 0), Seg(1.001, 0, 2, 0), Seg(0.2, 0.3, 1.002, 0), Seg(1.003, 0, 0.2, -0.3)},
+       2,
+       1,
+       2,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double length = 0.0;
+    for (const EdgeSegment& s : c.segments) length += Length(s.b - s.a);
+    const Stack<EpsPath> paths = Chain(c.segments, 0.01, JunctionTurns::kNoTurningBack);
+    EXPECT_EQ(paths.Count(), c.paths);
+    EXPECT_EQ(TurnsBack(paths), c.turnsBack);
+    // Every segment drawn once (a path bridges the gaps of the near case).
+    EXPECT_NEAR(InkLength(paths), length, 0.01);
+    const Stack<EpsPath> any = Chain(c.segments, 0.01);
+    EXPECT_EQ(any.Count(), c.anyPaths);
+    EXPECT_EQ(TurnsBack(any), c.anyTurnsBack);
+  }
 }
 
 TEST_F(ChainingTest, ToleranceDecidesWhetherEndsMatch) {
