@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the studio's redraws against the command line's whole run on the
 # 93k-triangle torus at 1920 x 1080, and prints a Markdown table: median wall
-# time over RUNS runs of
+# time and median CPU time (user + system; on a machine shared with other
+# work wall times wander, CPU times much less) over RUNS runs of
 #   - the command line exporting the scene (the whole process),
 #   - a studio redraw after a style change (the scene stays imported and,
 #     where the style allows, captured),
@@ -9,7 +10,7 @@
 #
 #   bench/studio_redraw.sh BUILD_DIR [RUNS]
 #
-# Needs curl and jq.
+# Needs curl, jq and /usr/bin/time; reads /proc/PID/stat.
 set -euo pipefail
 
 build=${1:?usage: studio_redraw.sh BUILD_DIR [RUNS]}
@@ -29,13 +30,21 @@ scene="$scenes/torus-93000.ply"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 now() { date +%s.%N; }
+ticks=$(getconf CLK_TCK)
+# utime + stime of the studio, in seconds (fields 14 and 15 of its stat line,
+# counted after the parenthesised program name).
+cpu() { awk -v t="$ticks" '{ sub(/.*\) /, ""); print ($12 + $13) / t }' "/proc/$studio_pid/stat"; }
+
+# Each run prints its wall and CPU seconds; medians are taken per column.
+medians() { local f=$1; awk '{ print $1 }' "$f" | median; awk '{ print $2 }' "$f" | median; }
 
 # The command line, as a user runs it.
 for ((i = 0; i < runs; ++i)); do
   start=$(now)
-  "$program" "$scene" --size 1920x1080 --style visible -o "$out/drawing.ai" -q --yes >/dev/null 2>&1
-  echo "$(now) - $start" | bc
-done | median >"$out/cli"
+  /usr/bin/time -f '%U %S' -o "$out/time" \
+    "$program" "$scene" --size 1920x1080 --style visible -o "$out/drawing.ai" -q --yes >/dev/null 2>&1
+  echo "$(echo "$(now) - $start" | bc) $(awk '{ print $1 + $2 }' "$out/time")"
+done >"$out/cli"
 
 "$program" studio "$scene" --size 1920x1080 --style visible >"$out/line" 2>/dev/null &
 studio_pid=$!
@@ -44,31 +53,38 @@ url=$(sed -n 's/^Vexmark studio: //p' "$out/line")
 base=${url%%/\?token=*}
 token=${url##*token=}
 api() { curl -sf -X "$1" "$base$2?token=$token" ${3:+-H 'Content-Type: application/json' -d "$3"}; }
-draw() {
-  local start
+# The drawing after a change: its wall time, and the CPU the studio spent on
+# the change and the drawing.
+redraw() {
+  local start before
+  before=$(cpu)
   start=$(now)
+  if [ -n "${1:-}" ]; then api PUT "$1" "$2" >/dev/null; fi
   api GET /api/drawing.svg >/dev/null
-  echo "$(now) - $start" | bc
+  echo "$(echo "$(now) - $start" | bc) $(echo "$(cpu) - $before" | bc -l)"
 }
 
-draw >/dev/null  # the first drawing captures the scene
+redraw >/dev/null  # the first drawing captures the scene
 camera=$(api GET /api/geometry | jq -c '.exportCamera')
 styles=(lines visible)
 for ((i = 0; i < runs; ++i)); do
-  api PUT /api/settings "{\"style\": \"${styles[i % 2]}\"}" >/dev/null
-  draw
-done | median >"$out/style"
+  redraw /api/settings "{\"style\": \"${styles[i % 2]}\"}"
+done >"$out/style"
 for ((i = 0; i < runs; ++i)); do
   view=$(echo "$camera" | jq -c --argjson d "$i" \
     '{position: [.position[0] + 0.01 * ($d + 1), .position[1], .position[2]], quaternion, fov}')
-  api PUT /api/view "$view" >/dev/null
-  draw
-done | median >"$out/camera"
+  redraw /api/view "$view"
+done >"$out/camera"
 
-cli=$(cat "$out/cli")
-row() { printf '| %s | %.3f | %.2fx | %s |\n' "$1" "$2" "$(echo "$2 / $cli" | bc -l)" "$3"; }
-echo "| 93k torus, 1920x1080 | wall s (median of $runs) | of the command line | goal |"
-echo "|---|---|---|---|"
-row "command line, whole process" "$cli" ""
-row "studio redraw after a style change" "$(cat "$out/style")" "0.35x"
-row "studio redraw after a camera move" "$(cat "$out/camera")" "0.7x"
+read -r -d '' cliWall cliCpu < <(medians "$out/cli") || true
+row() {
+  local wall cpu
+  read -r -d '' wall cpu < <(medians "$2") || true
+  printf '| %s | %.3f | %.2fx | %.3f | %.2fx | %s |\n' "$1" "$wall" "$(echo "$wall / $cliWall" | bc -l)" \
+    "$cpu" "$(echo "$cpu / $cliCpu" | bc -l)" "$3"
+}
+echo "| 93k torus, 1920x1080 | wall s (median of $runs) | of the command line | CPU s | of the command line | goal |"
+echo "|---|---|---|---|---|---|"
+row "command line, whole process" "$out/cli" ""
+row "studio redraw after a style change" "$out/style" "0.35x"
+row "studio redraw after a camera move" "$out/camera" "0.7x"
