@@ -30,6 +30,10 @@ class SharedArray {
     items_ = Hold(std::move(items));
     return *this;
   }
+  SharedArray& operator=(std::initializer_list<T> items) {
+    items_ = Hold(std::vector<T>(items));
+    return *this;
+  }
 
   size_t size() const { return items_ ? items_->size() : 0; }
   bool empty() const { return size() == 0; }
