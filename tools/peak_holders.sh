@@ -26,11 +26,13 @@ import collections, re, sys
 held = collections.Counter()
 for line in open(sys.argv[1]):
     stack, cost = line.rsplit(' ', 1)
-    frames = [re.sub(r'\(.*', '', f) for f in stack.split(';')]
+    # Function names without their parameter lists.
+    frames = [re.sub(r'\(.*', '', f.replace('(anonymous namespace)', '{anon}'))
+              for f in stack.split(';')]
     callers = None
     for i, frame in enumerate(frames):
-        if 'MemAlloc' in frame:
-            callers = frames[max(0, i - 3):i]
+        if frame.endswith('MemAlloc'):
+            callers = [f for f in frames[:i] if f and not f.startswith(('host::', 'std::'))][-3:]
             break
     if callers is None:
         callers = frames[-3:]
