@@ -1,6 +1,8 @@
 // The edge-to-polygons table: edges in buckets by their lower point index.
 #include "capture/edge_neighbours.h"
 
+#include <utility>
+
 namespace {
 
 // Larger tables than this are refused rather than sized past the 32-bit
@@ -82,6 +84,36 @@ bool EdgeNeighbourTable::Build(const PolygonCorners* polygons, int32_t count) {
     }
     entries_[end_[b]++] = Entry{low, high, p, -1};
   });
+  return Compact(buckets);
+}
+
+// Every shared edge was given room twice (once from each of its polygons)
+// but filed once: about half the room is unused. The filed entries move
+// into a list of exactly their number, bucket by bucket in the same order;
+// bucket b then ends where bucket b + 1 starts, and the end marks go. The
+// table holds only what it answers for the rest of the frame.
+bool EdgeNeighbourTable::Compact(uint32_t buckets) {
+  int32_t filed = 0;
+  for (uint32_t b = 0; b < buckets; ++b)
+    filed += end_[static_cast<int32_t>(b)] - start_[static_cast<int32_t>(b)];
+  Stack<Entry> compact;
+  if (filed > 0 && compact.SetCount(filed) != 0) {
+    start_.Clear();
+    end_.Clear();
+    entries_.Clear();
+    mask_ = 0;
+    return false;
+  }
+  int32_t next = 0;
+  for (uint32_t b = 0; b < buckets; ++b) {
+    const int32_t bucket = static_cast<int32_t>(b);
+    const int32_t from = start_[bucket];
+    start_[bucket] = next;
+    for (int32_t i = from; i < end_[bucket]; ++i) compact[next++] = entries_[i];
+  }
+  start_[static_cast<int32_t>(buckets)] = next;
+  entries_ = std::move(compact);
+  end_.Clear();
   return true;
 }
 
@@ -89,11 +121,11 @@ void EdgeNeighbourTable::PolygonsAtEdge(int32_t a, int32_t b, int32_t& first,
                                         int32_t& second) const {
   first = -1;
   second = -1;
-  if (end_.Empty()) return;
+  if (start_.Empty()) return;
   const int32_t low = a < b ? a : b;
   const int32_t high = a < b ? b : a;
   const int32_t bucket = static_cast<int32_t>(BucketOf(low));
-  for (int32_t i = start_[bucket]; i < end_[bucket]; ++i) {
+  for (int32_t i = start_[bucket]; i < start_[bucket + 1]; ++i) {
     const Entry& entry = entries_[i];
     if (entry.low == low && entry.high == high) {
       first = entry.first;

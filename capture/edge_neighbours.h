@@ -40,7 +40,7 @@ int32_t PolygonEdgeCorners(const PolygonCorners& polygon, int32_t from[4], int32
 // indices share buckets. A bucket's edges lie side by side, and a mesh's
 // polygons mostly name nearby points one after the other, so building and
 // asking walk the memory nearly in order. The table takes about 16 bytes per
-// polygon edge.
+// distinct edge, and 8 per bucket.
 class EdgeNeighbourTable final : public PolygonNeighbours {
  public:
   // False when the table could not be allocated (the memory-error flag is
@@ -56,8 +56,10 @@ class EdgeNeighbourTable final : public PolygonNeighbours {
     int32_t second = -1;
   };
   uint32_t BucketOf(int32_t low) const { return static_cast<uint32_t>(low) & mask_; }
+  bool Compact(uint32_t buckets);
 
-  // Bucket b's edges are entries_[start_[b]] up to entries_[end_[b]].
+  // Bucket b's edges are entries_[start_[b]] up to entries_[start_[b + 1]];
+  // end_ marks how far each bucket is filed while the table is built.
   Stack<int32_t> start_;
   Stack<int32_t> end_;
   Stack<Entry> entries_;

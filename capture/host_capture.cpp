@@ -31,8 +31,7 @@ bool HostMeshSource::Load(const SceneObject* object, MeshInput& input) {
   const int32_t polygonCount = ObjectPolygonCount(object);
   const HostVector* hostPoints = ObjectPoints(object);
   const HostPolygon* hostPolygons = ObjectPolygons(object);
-  if (points.SetCount(pointCount) != 0 || polygons.SetCount(polygonCount) != 0) return false;
-  for (int32_t i = 0; i < pointCount; ++i) points[i] = hostPoints[i];
+  if (polygons.SetCount(polygonCount) != 0) return false;
   input.matrix = GlobalWorldMatrix(object);
   // A mirroring matrix (negative determinant: a node scaled by -1 on one
   // axis, or on all three) turns every polygon inside out; its corners are
@@ -55,7 +54,9 @@ bool HostMeshSource::Load(const SceneObject* object, MeshInput& input) {
     return false;
   }
 
-  input.points = points.Items();
+  // The points are read once, into world space, while the polygonised
+  // document that holds them is alive: they are not copied.
+  input.points = hostPoints;
   input.pointCount = pointCount;
   input.polygons = polygons.Items();
   input.polygonCount = polygonCount;

@@ -1,9 +1,12 @@
-// The host-reading side of capture: copies what the renderer needs of one
+// The host-reading side of capture: gathers what the renderer needs of one
 // host polygon object (points, polygons, global matrix, polygon colours from
 // its materials, edge neighbours) into a MeshInput, and reads a camera.
 //
-// The copied data lives in a HostMeshSource, which must outlive the
-// BSPPolyObj that reads it (the renderer keeps both for the frame).
+// The polygons (in the renderer's corner order), the materials and the
+// neighbour table live in a HostMeshSource, which must outlive the
+// BSPPolyObj that reads it (the renderer keeps both for the frame). The
+// points are the host object's own array: the object must stay alive until
+// capture has turned them into world space.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,6 @@ class MaterialColours final : public PolygonColours {
 };
 
 struct HostMeshSource {
-  Stack<HostVector> points;
   Stack<PolygonCorners> polygons;
   EdgeNeighbourTable neighbours;
   ObjectMaterials materials;
@@ -34,7 +36,7 @@ struct HostMeshSource {
   HostMeshSource(const HostMeshSource&) = delete;
   HostMeshSource& operator=(const HostMeshSource&) = delete;
 
-  // Copies the object's data and fills `input`. False on memory failure.
+  // Copies the object's polygons and fills `input`. False on memory failure.
   bool Load(const SceneObject* object, MeshInput& input);
 };
 

@@ -21,6 +21,7 @@
 #include "host/api/host_scene_api.h"
 #include "host/container.h"
 #include "host/matrix.h"
+#include "host/shared_array.h"
 
 struct HostSelection {
   std::set<int32_t> indices;
@@ -76,8 +77,9 @@ struct HostObject {
   std::string name;
   int32_t visibility = kVisibilityUndefined;
   host::Matrix local;  // relative to the parent
-  std::vector<HostVector> points;
-  std::vector<HostPolygon> polygons;
+  // Shared with the object's copies (a document copy) until one changes.
+  host::SharedArray<HostVector> points;
+  host::SharedArray<HostPolygon> polygons;
   std::vector<HostTag> tags;
   host::CameraParams camera;  // camera objects
   host::ObjectTracks tracks;  // animation of `local`

@@ -113,7 +113,8 @@ HostContainer* MtlGetData(const HostMaterial* m) {
 }
 
 // Every object of this host already is a polygon object, a camera or a
-// group, so the polygonised copy is a full copy.
+// group, so the polygonised copy is a full copy (its points and polygons
+// shared with the source until one of them changes).
 HostDocument* DocPolygonize(const HostDocument* doc) {
   if (doc == nullptr) return nullptr;
   try {

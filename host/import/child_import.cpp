@@ -204,8 +204,8 @@ void BoundChildMemory(uint64_t memoryBytes) {
     if (!report.Failed()) {
       // The arrays go as raw bytes after the structure.
       for (auto& object : doc->scene.objects) {
-        points.push_back(std::move(object->points));
-        polygons.push_back(std::move(object->polygons));
+        points.push_back(object->points.Take());
+        polygons.push_back(object->polygons.Take());
       }
       result["document"] = DocumentToJson(*doc);
     }

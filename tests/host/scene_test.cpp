@@ -293,13 +293,28 @@ TEST_F(HostSceneTest, CopiesAndPolygonisedCopiesAreDeepAndSelfContained) {
     EXPECT_EQ(ObjectPointCount(copiedMesh), 3);
   }
 
-  mesh.points[0].x = 5;
+  // Until a change, the copies hold the geometry once, with the original.
+  HostObject& copyMesh = *copy->scene.Object(mesh.index);
+  HostObject& polygonMesh = *polygons->scene.Object(mesh.index);
+  EXPECT_EQ(ObjectPoints(&copyMesh), ObjectPoints(&mesh));
+  EXPECT_EQ(ObjectPolygons(&polygonMesh), ObjectPolygons(&mesh));
+
+  mesh.points.Edit()[0].x = 5;
   group.local = Moved(1, 0, 0);
   SceneObject* copiedMesh = ObjectDown(GetFirstObject(copy));
   EXPECT_FLOAT_EQ(ObjectPoints(copiedMesh)[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(ObjectPoints(&polygonMesh)[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(ObjectPoints(&mesh)[0].x, 5.0f);
   ExpectVector(GlobalMatrixOf(copiedMesh).off, 0, 0, 0);
+
+  // A change to a copy stays in that copy.
+  copyMesh.polygons.push_back({0, 2, 1, 1});
+  EXPECT_EQ(ObjectPolygonCount(&copyMesh), 2);
+  EXPECT_EQ(ObjectPolygonCount(&mesh), 1);
+  EXPECT_EQ(ObjectPolygonCount(&polygonMesh), 1);
   FreeDocument(copy);
   FreeDocument(polygons);
+  EXPECT_EQ(ObjectPolygons(&mesh)[0].c, 2) << "the original outlives its copies";
 }
 
 TEST_F(HostSceneTest, SelectionsHoldDistinctNonNegativeIndicesAndAreFreed) {

@@ -395,7 +395,7 @@ TEST_F(NativeFormatTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
     const char* reason;
   };
   const Case cases[] = {
-      {"nan point", [](HostDocument& d) { d.scene.objects[1]->points[0].y = std::nanf(""); },
+      {"nan point", [](HostDocument& d) { d.scene.objects[1]->points.Edit()[0].y = std::nanf(""); },
        "object 'Mesh': a point is not a finite number"},
       {"infinite key",
        [](HostDocument& d) {
@@ -429,7 +429,7 @@ TEST_F(NativeFormatTest, AnImportInAChildProcessBringsBackItsDocumentOrItsFailur
   const auto rich = [](ImportReport& report) {
     std::unique_ptr<HostDocument> doc = RichDocument();
     doc->scene.objects[2]->name = "\xff\xfe";
-    doc->scene.objects[1]->points.resize(100000, HostVector{1.5f, -2, 3});
+    doc->scene.objects[1]->points.Edit().resize(100000, HostVector{1.5f, -2, 3});
     report.Warn("dropped 2 lines");
     return doc;
   };
