@@ -196,7 +196,9 @@ TEST_F(ExportLinesTest, LineWidthAndColourComeFromSettingsOrTag) {
       ASSERT_FALSE(drawing.paths.empty());
       // The filled style fills a stroked region, then strokes its outline.
       for (const PaintedPath& path : drawing.paths) {
-        if (path.Stroked()) EXPECT_EQ(path.stroke, c.strokeLine) << style;
+        if (path.Stroked()) {
+          EXPECT_EQ(path.stroke, c.strokeLine) << style;
+        }
       }
       EXPECT_TRUE(std::any_of(drawing.paths.begin(), drawing.paths.end(),
                               [](const PaintedPath& path) { return path.Stroked(); }))

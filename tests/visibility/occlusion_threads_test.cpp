@@ -210,7 +210,9 @@ TEST_F(OcclusionThreadsTest, TreeOccludersAndFragmentsDoNotDependOnTheNumberOfTh
     const Outcome one = RunWithThreads(c, 1);
     ASSERT_GE(one.polygons, c.fewestPolygons) << "the scene is too small to show anything";
     ASSERT_GT(one.depth, kHandOffDepth + 2) << "no subtree below the hand-off level";
-    if (c.name == "chains") EXPECT_GT(one.depth, kHandOffDepth + kMaxInsertDepth);
+    if (c.name == "chains") {
+      EXPECT_GT(one.depth, kHandOffDepth + kMaxInsertDepth);
+    }
     size_t occluded = 0;
     for (const auto& set : one.occluders) occluded += set.empty() ? 0 : 1;
     ASSERT_GT(occluded, one.occluders.size() / 20) << "too little occlusion to compare";
