@@ -9,8 +9,11 @@
 
 namespace {
 
-// Cell width of the grid in points; larger than any tolerance it serves.
-constexpr double kCellSize = 1.0;
+// Cell width of the grid in points; more than twice any tolerance it serves
+// (a point within the tolerance of a segment then lies within a cell of one
+// of the points the segment is entered at). Small, because dense scans put
+// hundreds of segments into a point-wide cell.
+constexpr double kCellSize = 0.25;
 
 struct SegmentRef {
   int32_t flat = 0;  // position among the segments of all lists
@@ -21,14 +24,16 @@ double PlaneLength(const EdgeSegment& s) {
   return std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
 }
 
-// Distance in the page plane from p to the segment s.
-double PlaneDistance(const Vector3d& p, const EdgeSegment& s) {
+// Squared distance in the page plane from p to the segment s.
+double SquaredPlaneDistance(const Vector3d& p, const EdgeSegment& s) {
   const double dx = s.b.x - s.a.x;
   const double dy = s.b.y - s.a.y;
   const double squared = dx * dx + dy * dy;
   double t = squared > 0.0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / squared : 0.0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
+  const double ex = p.x - (s.a.x + t * dx);
+  const double ey = p.y - (s.a.y + t * dy);
+  return ex * ex + ey * ey;
 }
 
 // The segments that stay, found by the cells along them: each is entered in
@@ -36,7 +41,7 @@ double PlaneDistance(const Vector3d& p, const EdgeSegment& s) {
 // tolerance of it lies in one of the nine cells around such a cell.
 class KeptSegments {
  public:
-  KeptSegments(int32_t expected, double tolerance) : tolerance_(tolerance) {
+  KeptSegments(int32_t expected, double tolerance) : squaredTolerance_(tolerance * tolerance) {
     cells_.Reset(2 * expected);
     kept_.Reserve(expected);
   }
@@ -46,7 +51,8 @@ class KeptSegments {
     cells_.ForEachAround(CellOf(s.a.x, s.a.y, kCellSize), [&](int32_t item) {
       if (covered) return;
       const EdgeSegment& cover = kept_[item];
-      covered = PlaneDistance(s.a, cover) <= tolerance_ && PlaneDistance(s.b, cover) <= tolerance_;
+      covered = SquaredPlaneDistance(s.a, cover) <= squaredTolerance_ &&
+                SquaredPlaneDistance(s.b, cover) <= squaredTolerance_;
     });
     return covered;
   }
@@ -70,7 +76,7 @@ class KeptSegments {
  private:
   CellHash cells_;
   Stack<EdgeSegment> kept_;
-  double tolerance_;
+  double squaredTolerance_;
 };
 
 }  // namespace
