@@ -441,3 +441,42 @@ TEST_F(SmoothContourTest, VisibilityAgreesWithRayTest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the surface is seen nearly edge-on, the smooth contour runs behind
+// the visible faces of its own surface a few faces off (the known gaps of
+// the smooth contour): a face's near rings alone leave it out in pieces
+// (2 % of the seen contour of this noisy torus). Every contour point that
+// the ray test sees (its own surface within three faces aside) is drawn.
+// What is drawn is seen, but for the points where a noise bump of the
+// same surface a few faces off crosses the ray, which the ray test counts
+// as hiding it.
+TEST_F(SmoothContourTest, EdgeOnContourIsDrawnWhole) {
+  const Mesh mesh = Noisy(Torus(200), Vector3d{0, 0, 9}, 0.004);
+  const double face = 2 * kPi * 0.8 / 100;
+  Export run(mesh, true);
+  run.scene.RenderFragments();
+  SmoothContour contour;
+  ASSERT_TRUE(FindSmoothContour(run.scene.Object(0), run.scene.View().eye, contour));
+  const Point eye = run.scene.View().eye;
+  int32_t seen = 0, missing = 0, drawn = 0, wrong = 0;
+  for (const Stack<EdgeSegment>* part : {&contour.segments, &contour.hidden})
+    for (int32_t i = 0; i < part->Count(); ++i) {
+      const EdgeSegment& s = (*part)[i];
+      if (Length(s.b - s.a) < 1e-9) continue;
+      const bool hidden = HiddenByRay(eye, Midpoint(s.a, s.b), {&mesh}, 3 * face);
+      if (part == &contour.segments) {
+        ++drawn;
+        wrong += hidden ? 1 : 0;
+      } else if (!hidden) {
+        ++missing;
+      }
+      seen += hidden ? 0 : 1;
+    }
+  ASSERT_GT(seen, 100);
+  EXPECT_LE(missing, seen / 100) << missing << " of " << seen << " seen pieces not drawn";
+  EXPECT_LE(wrong, drawn / 25) << wrong << " of " << drawn << " drawn pieces hidden";
+}
+
+}  // namespace
