@@ -2,6 +2,8 @@
 // visible fragments.
 #include "lines/smooth_contours.h"
 
+#include <cmath>
+
 #include "capture/bsp_poly_obj.h"
 #include "lines/fragment_grid.h"
 #include "lines/host_polygon.h"
@@ -16,11 +18,17 @@ constexpr double kIntervalJoin = 1e-9;
 // How many vertex rings around a face lend it their fragments.
 constexpr int32_t kRings = 3;
 
-// How far, in mean mesh edges, a contour point may lie behind a fragment
-// beyond the rings and still count as the surface that fragment shows.
+// How far, in edges of its own face, a contour point may lie behind a
+// fragment beyond the rings and still count as the surface that fragment
+// shows.
 constexpr double kSameSurface = 1.0;
-// How far, in mean mesh edges beyond its own size, a fragment may lie from
-// a contour point in space and still be the point's own surface.
+// A fragment whose plane meets the sight line at a cosine under this
+// (about 70 degrees from facing the eye) is seen nearly edge-on.
+constexpr double kEdgeOn = 0.35;
+
+// How far, in edges of the contour's face beyond its own size (at most one
+// such edge), a fragment may lie from a contour point in space and still be
+// the point's own surface.
 constexpr double kNearEdges = 4.0;
 
 struct Corner3 {
@@ -114,12 +122,13 @@ bool CoverWhole(const Stack<Interval>& intervals) {
 // belongs to a face farther off. That fragment is what is seen there, so
 // nothing lies in front of it: a contour point in front of its plane, or
 // behind it by less than a mesh edge (the same surface, seen edge-on), is
-// seen as well, if that fragment lies within a few mesh edges of it in space.
-// One farther behind, or behind a fragment farther off, is hidden by it.
+// seen as well, if that fragment is seen nearly edge-on and lies within a
+// few edges of it in space. One farther behind, or behind a fragment
+// farther off or facing the eye, is hidden by it.
 struct BeyondTheRings {
   FragmentGrid* grid;           // null when the object has no fragments
   const Stack<int32_t>* marks;  // polygons in the rings of the face hold the face's number
-  double sameSurface;           // kSameSurface mean edges, in world units
+  double sameSurface;           // kSameSurface edges of the face, in world units
 };
 
 // The part of [from, to] of the segment that lies in front of the plane,
@@ -162,11 +171,15 @@ void AddVisiblePieces(const EdgeSegment& segment, const Stack<BspPolygon>& fragm
         return;  // in the rings: taken above
       double from = 0.0, to = 0.0;
       if (!ClipToFragment(segment, fragment, eye, from, to)) return;
-      // Only a fragment within a few mesh edges of the segment in space can
-      // be its own surface seen edge-on; one farther off in front hides it.
+      // Only a fragment seen nearly edge-on within a few edges of the
+      // segment in space can be its own surface; any other in front hides it.
       const Vector3d middle = segment.a + (segment.b - segment.a) * ((from + to) / 2);
-      const bool near = Length(middle - AsVector(fragment.centroid)) <=
-                        fragment.radius + kNearEdges * beyond.sameSurface;
+      const double size = fragment.radius < beyond.sameSurface ? fragment.radius : beyond.sameSurface;
+      const Vector3d sight = Normalised(SightDirection(eye, AsPoint(middle)));
+      const double facing = std::fabs(Dot(Normalised(NormalOf(fragment.plane)), sight));
+      const bool near =
+          facing < kEdgeOn &&
+          Length(middle - AsVector(fragment.centroid)) <= size + kNearEdges * beyond.sameSurface;
       if (!InFrontOf(segment, fragment.plane, near ? beyond.sameSurface : 0.0, from, to)) return;
       InsertSorted(intervals, Interval{from, to});
     });
@@ -250,23 +263,21 @@ void RingFragments(const BSPPolyObj& object, int32_t face, const HostPolygonOutl
     for (int32_t f = start[polygons[i]]; f < start[polygons[i] + 1]; ++f) ring.Push(order[f]);
 }
 
-// The mean length of the mesh's edges in space and the middle of its
-// points; false for a mesh without edges.
-bool MeshScale(const BSPPolyObj& object, double& meanEdge, Vector3d& middle) {
+// The mean length of a polygon's edges in space: the scale of the surface
+// around it (a made object's faces differ in size by far more than a
+// scan's).
+double MeanEdge(const HostPolygonOutline& outline) {
   double total = 0.0;
-  int32_t edges = 0;
-  HostPolygonOutline outline;
-  for (int32_t w = 0; w < object.mesh.polygonCount; ++w) {
-    if (!ReadHostPolygon(object, w, outline)) continue;
-    for (int32_t k = 0; k < outline.cornerCount; ++k)
-      total += Length(outline.corners[(k + 1) % outline.cornerCount] - outline.corners[k]);
-    edges += outline.cornerCount;
-  }
-  middle = Vector3d{};
+  for (int32_t k = 0; k < outline.cornerCount; ++k)
+    total += Length(outline.corners[(k + 1) % outline.cornerCount] - outline.corners[k]);
+  return total / outline.cornerCount;
+}
+
+// The mean of the object's points: where its picture looks.
+Vector3d MiddleOfPoints(const BSPPolyObj& object) {
+  Vector3d middle;
   for (int32_t i = 0; i < object.points.Count(); ++i) middle = middle + AsVector(object.points[i]);
-  if (object.points.Count() > 0) middle = middle * (1.0 / object.points.Count());
-  meanEdge = edges > 0 ? total / edges : 0.0;
-  return edges > 0;
+  return object.points.Count() > 0 ? middle * (1.0 / object.points.Count()) : middle;
 }
 
 }  // namespace
@@ -283,12 +294,9 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
   if (marks.SetCount(polygons) != 0) return false;
   for (int32_t w = 0; w < polygons; ++w) marks[w] = -1;
 
-  double meanEdge = 0.0;
-  Vector3d middle;
-  const bool scaled = MeshScale(object, meanEdge, middle);
-  const PictureMap map(eye, middle);
+  const PictureMap map(eye, MiddleOfPoints(object));
   FragmentGrid grid(map);
-  BeyondTheRings beyond{nullptr, &marks, kSameSurface * meanEdge};
+  BeyondTheRings beyond{nullptr, &marks, 0.0};
   bool gridBuilt = false;
   for (int32_t w = 0; w < polygons; ++w) {
     if (!ReadHostPolygon(object, w, outline)) continue;
@@ -296,8 +304,8 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
     for (int32_t k = 0; k < outline.cornerCount; ++k) {
       const int32_t vertex = normals.vertexOf[outline.pointIndices[k]];
       const Point& position = object.points[vertex];
-      corners[k] =
-          Corner3{vertex, position, Dot(normals.normals[w * 4 + k], SightDirection(eye, position))};
+      corners[k] = Corner3{vertex, position,
+                           Dot(normals.normals[w * 4 + k], SightDirection(eye, position))};
     }
     bool ringFound = false;
     for (int32_t t = 0; t < outline.cornerCount - 2; ++t) {  // a quadrangle: two triangles
@@ -306,12 +314,13 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
       if (!ringFound)
         RingFragments(object, w, outline, normals, order, start, marks, ringPolygons, ring);
       ringFound = true;
-      if (!gridBuilt && scaled && !object.fragments.Empty()) {
+      if (!gridBuilt && !object.fragments.Empty()) {
         // Filed once, when the first contour segment needs it.
         if (!grid.Build(object.fragments)) return false;
         beyond.grid = &grid;
       }
       gridBuilt = true;
+      beyond.sameSurface = kSameSurface * MeanEdge(outline);
       AddVisiblePieces(segment, object.fragments, ring, eye, w, beyond, out);
     }
     if (MemoryErrorFlag::Test() != 0) return false;

@@ -23,8 +23,8 @@
 // of its own surface farther than the rings reach: there a fragment beyond
 // the rings that lies over the segment in the picture shows it too, if the
 // segment is in front of that fragment's plane, or behind it by less than
-// a mesh edge while the fragment lies within a few mesh edges of it in
-// space (fragment_grid.h finds them).
+// an edge of its face while the fragment is seen nearly edge-on and lies
+// within a few such edges of it in space (fragment_grid.h finds them).
 #pragma once
 
 #include <cstdint>
