@@ -22,9 +22,9 @@ constexpr int32_t kRings = 3;
 // fragment beyond the rings and still count as the surface that fragment
 // shows.
 constexpr double kSameSurface = 1.0;
-// A fragment whose plane meets the sight line at a cosine under this
-// (about 70 degrees from facing the eye) is seen nearly edge-on.
-constexpr double kEdgeOn = 0.35;
+// A fragment whose normal meets the sight line at a cosine under this
+// (turned 60 degrees or more from facing the eye) is seen nearly edge-on.
+constexpr double kEdgeOn = 0.5;
 
 // How far, in edges of the contour's face beyond its own size (at most one
 // such edge), a fragment may lie from a contour point in space and still be
