@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lines/cell_hash.h"
+#include "lines/picture_map.h"
 
 namespace {
 
@@ -21,36 +22,12 @@ constexpr double kHiddenReach = 2.0;
 // cells around a piece's middle finds everything within reach of the piece.
 constexpr double kGridCell = 3.0;
 
-// A central projection from the eye onto the plane at unit distance along
-// the sight line to the contour's middle (a parallel one for an eye at
-// infinity): near the object it differs from the page only by scale, which
-// is all the distance tests need.
-class PictureMap {
- public:
-  PictureMap(const Point& eye, const Stack<EdgeSegment>& segments) : eye_(eye) {
-    Vector3d middle;
-    for (int32_t i = 0; i < segments.Count(); ++i) middle = middle + segments[i].a;
-    middle = middle * (1.0 / segments.Count());
-    forward_ = Normalised(SightDirection(eye, AsPoint(middle)));
-    const Vector3d helper = std::fabs(forward_.x) < 0.9 ? Vector3d{1, 0, 0} : Vector3d{0, 1, 0};
-    right_ = Normalised(Cross(forward_, helper));
-    up_ = Cross(right_, forward_);
-  }
-
-  // False for a point at or behind the eye.
-  bool Map(const Vector3d& p, double& x, double& y, double& depth) const {
-    const Vector3d r = eye_.w != 0.0 ? p - AsVector(eye_) : p;
-    depth = eye_.w != 0.0 ? Dot(r, forward_) : 1.0;
-    if (!(depth > 0.0)) return false;
-    x = Dot(r, right_) / depth;
-    y = Dot(r, up_) / depth;
-    return true;
-  }
-
- private:
-  Point eye_;
-  Vector3d forward_, right_, up_;
-};
+// The middle of the segments' first ends: where the picture looks.
+Vector3d MiddleOf(const Stack<EdgeSegment>& segments) {
+  Vector3d middle;
+  for (int32_t i = 0; i < segments.Count(); ++i) middle = middle + segments[i].a;
+  return middle * (1.0 / segments.Count());
+}
 
 struct PicturePoint {
   double x = 0.0, y = 0.0;
@@ -252,7 +229,7 @@ void DropCovered(Stack<EdgePiece>& pieces, double tolerance, const ContourGrid& 
 
 bool DropCoveredOutlines(ObjNetz& net, const SmoothContour& contour, const Point& eye) {
   if (contour.segments.Empty()) return true;
-  const PictureMap map(eye, contour.segments);
+  const PictureMap map(eye, MiddleOf(contour.segments));
   double cell = 0.0, worldEdge = 0.0;
   MeanOutlineEdge(map, net, cell, worldEdge);
   if (!(cell > 0.0)) return true;

@@ -9,6 +9,7 @@
 #include "lines/colour_group.h"
 #include "lines/contour_cover.h"
 #include "lines/contour_loops.h"
+#include "lines/crease_noise.h"
 #include "lines/edge_emitters.h"
 #include "lines/obj_netz.h"
 #include "lines/smooth_contours.h"
@@ -207,6 +208,7 @@ bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& 
   object.fragments.Clear();
   if (MemoryErrorFlag::Test() != 0 || ExportCancelled(job)) return false;
   if (smooth && !DropCoveredOutlines(net, contour, *eye)) return false;
+  if (smooth && !DropLoneCreases(net, object.lineStyle.creaseAngle)) return false;
   // The noise loops covered the mesh's own noise above; neither is drawn.
   if (smooth && !DropNoiseLoops(contour.segments)) return false;
 

@@ -37,7 +37,8 @@
 //
 // With `eye` (the frame's viewpoint) and smooth contours chosen for the
 // object in the lines style, the smooth contour (smooth_contours.h) is drawn
-// as region lines in place of the mesh outline it covers (contour_cover.h).
+// as region lines in place of the mesh outline it covers (contour_cover.h),
+// and the lone creases of a scan's noise are left out (crease_noise.h).
 bool drawObjectLines(BSPPolyObj& object, Stack<LineGroup>& elements, ExportJob& job,
                      const Point* eye = nullptr);
 

@@ -2,7 +2,10 @@
 // visible fragments.
 #include "lines/smooth_contours.h"
 
+#include <cmath>
+
 #include "capture/bsp_poly_obj.h"
+#include "lines/fragment_grid.h"
 #include "lines/host_polygon.h"
 #include "lines/vertex_normals.h"
 
@@ -14,6 +17,19 @@ constexpr double kIntervalJoin = 1e-9;
 
 // How many vertex rings around a face lend it their fragments.
 constexpr int32_t kRings = 3;
+
+// How far, in edges of its own face, a contour point may lie behind a
+// fragment beyond the rings and still count as the surface that fragment
+// shows.
+constexpr double kSameSurface = 1.0;
+// A fragment whose normal meets the sight line at a cosine under this
+// (turned 60 degrees or more from facing the eye) is seen nearly edge-on.
+constexpr double kEdgeOn = 0.5;
+
+// How far, in edges of the contour's face beyond its own size (at most one
+// such edge), a fragment may lie from a contour point in space and still be
+// the point's own surface.
+constexpr double kNearEdges = 4.0;
 
 struct Corner3 {
   int32_t vertex;  // welded vertex number
@@ -79,21 +95,94 @@ struct Interval {
   double from, to;
 };
 
+void InsertSorted(Stack<Interval>& intervals, const Interval& interval) {
+  // Sorted by start: a segment meets few fragments.
+  intervals.Push(interval);
+  for (int32_t i = intervals.Count() - 1; i > 0 && intervals[i].from < intervals[i - 1].from; --i) {
+    const Interval swap = intervals[i];
+    intervals[i] = intervals[i - 1];
+    intervals[i - 1] = swap;
+  }
+}
+
+// True when the sorted intervals leave no gap in [0, 1].
+bool CoverWhole(const Stack<Interval>& intervals) {
+  double reached = 0.0;
+  for (int32_t i = 0; i < intervals.Count(); ++i) {
+    if (intervals[i].from > reached + kIntervalJoin) return false;
+    if (intervals[i].to > reached) reached = intervals[i].to;
+  }
+  return reached >= 1.0 - kIntervalJoin;
+}
+
+// The fragments beyond a face's rings: where the smooth contour runs
+// outside the visible faces around it (past its mesh's outline, over a
+// farther part of the same object) or behind them at a grazing angle (the
+// known gaps of the smooth contour), the fragment over it in the picture
+// belongs to a face farther off. That fragment is what is seen there, so
+// nothing lies in front of it: a contour point in front of its plane, or
+// behind it by less than a mesh edge (the same surface, seen edge-on), is
+// seen as well, if that fragment is seen nearly edge-on and lies within a
+// few edges of it in space. One farther behind, or behind a fragment
+// farther off or facing the eye, is hidden by it.
+struct BeyondTheRings {
+  FragmentGrid* grid;           // null when the object has no fragments
+  const Stack<int32_t>* marks;  // polygons in the rings of the face hold the face's number
+  double sameSurface;           // kSameSurface edges of the face, in world units
+};
+
+// The part of [from, to] of the segment that lies in front of the plane,
+// or behind it by no more than `reach`; false when none does.
+bool InFrontOf(const EdgeSegment& segment, const Plane& plane, double reach, double& from,
+               double& to) {
+  const double unit = Length(NormalOf(plane));
+  if (!(unit > 0.0)) return false;
+  const Vector3d along = segment.b - segment.a;
+  const double sFrom = Distance(plane, AsPoint(segment.a + along * from)) / unit + reach;
+  const double sTo = Distance(plane, AsPoint(segment.a + along * to)) / unit + reach;
+  if (sFrom < 0.0 && sTo < 0.0) return false;
+  if (sFrom >= 0.0 && sTo >= 0.0) return true;
+  const double cut = from + (to - from) * (sFrom / (sFrom - sTo));
+  if (sFrom < 0.0)
+    from = cut;
+  else
+    to = cut;
+  return from < to;
+}
+
 // The pieces of `segment` that the fragments cover, joined where they touch,
-// to out.segments; the rest to out.hidden.
+// to out.segments; the rest to out.hidden. The fragments of the rings
+// around `face` cover it wherever they lie over it; those beyond, where
+// the segment is not behind them (see BeyondTheRings).
 void AddVisiblePieces(const EdgeSegment& segment, const Stack<BspPolygon>& fragments,
-                      const Stack<int32_t>& ring, const Point& eye, SmoothContour& out) {
+                      const Stack<int32_t>& ring, const Point& eye, int32_t face,
+                      const BeyondTheRings& beyond, SmoothContour& out) {
   Stack<Interval> intervals;
   for (int32_t f = 0; f < ring.Count(); ++f) {
     double from = 0.0, to = 0.0;
     if (!ClipToFragment(segment, fragments[ring[f]], eye, from, to)) continue;
-    // Insert sorted by start: a face has few fragments.
-    intervals.Push(Interval{from, to});
-    for (int32_t i = intervals.Count() - 1; i > 0 && intervals[i].from < intervals[i - 1].from; --i) {
-      const Interval swap = intervals[i];
-      intervals[i] = intervals[i - 1];
-      intervals[i - 1] = swap;
-    }
+    InsertSorted(intervals, Interval{from, to});
+  }
+  if (beyond.grid != nullptr && !CoverWhole(intervals)) {
+    beyond.grid->ForEachOver(segment, [&](int32_t f) {
+      const BspPolygon& fragment = fragments[f];
+      const int32_t polygon = fragment.polygonIndex;
+      if (polygon >= 0 && polygon < beyond.marks->Count() && (*beyond.marks)[polygon] == face)
+        return;  // in the rings: taken above
+      double from = 0.0, to = 0.0;
+      if (!ClipToFragment(segment, fragment, eye, from, to)) return;
+      // Only a fragment seen nearly edge-on within a few edges of the
+      // segment in space can be its own surface; any other in front hides it.
+      const Vector3d middle = segment.a + (segment.b - segment.a) * ((from + to) / 2);
+      const double size = fragment.radius < beyond.sameSurface ? fragment.radius : beyond.sameSurface;
+      const Vector3d sight = Normalised(SightDirection(eye, AsPoint(middle)));
+      const double facing = std::fabs(Dot(Normalised(NormalOf(fragment.plane)), sight));
+      const bool near =
+          facing < kEdgeOn &&
+          Length(middle - AsVector(fragment.centroid)) <= size + kNearEdges * beyond.sameSurface;
+      if (!InFrontOf(segment, fragment.plane, near ? beyond.sameSurface : 0.0, from, to)) return;
+      InsertSorted(intervals, Interval{from, to});
+    });
   }
   const Vector3d along = segment.b - segment.a;
   double shownUpTo = 0.0;
@@ -174,6 +263,23 @@ void RingFragments(const BSPPolyObj& object, int32_t face, const HostPolygonOutl
     for (int32_t f = start[polygons[i]]; f < start[polygons[i] + 1]; ++f) ring.Push(order[f]);
 }
 
+// The mean length of a polygon's edges in space: the scale of the surface
+// around it (a made object's faces differ in size by far more than a
+// scan's).
+double MeanEdge(const HostPolygonOutline& outline) {
+  double total = 0.0;
+  for (int32_t k = 0; k < outline.cornerCount; ++k)
+    total += Length(outline.corners[(k + 1) % outline.cornerCount] - outline.corners[k]);
+  return total / outline.cornerCount;
+}
+
+// The mean of the object's points: where its picture looks.
+Vector3d MiddleOfPoints(const BSPPolyObj& object) {
+  Vector3d middle;
+  for (int32_t i = 0; i < object.points.Count(); ++i) middle = middle + AsVector(object.points[i]);
+  return object.points.Count() > 0 ? middle * (1.0 / object.points.Count()) : middle;
+}
+
 }  // namespace
 
 bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour& out) {
@@ -187,6 +293,11 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
   Stack<int32_t> ringPolygons, ring, marks;
   if (marks.SetCount(polygons) != 0) return false;
   for (int32_t w = 0; w < polygons; ++w) marks[w] = -1;
+
+  const PictureMap map(eye, MiddleOfPoints(object));
+  FragmentGrid grid(map);
+  BeyondTheRings beyond{nullptr, &marks, 0.0};
+  bool gridBuilt = false;
   for (int32_t w = 0; w < polygons; ++w) {
     if (!ReadHostPolygon(object, w, outline)) continue;
     Corner3 corners[4];
@@ -203,7 +314,14 @@ bool FindSmoothContour(const BSPPolyObj& object, const Point& eye, SmoothContour
       if (!ringFound)
         RingFragments(object, w, outline, normals, order, start, marks, ringPolygons, ring);
       ringFound = true;
-      AddVisiblePieces(segment, object.fragments, ring, eye, out);
+      if (!gridBuilt && !object.fragments.Empty()) {
+        // Filed once, when the first contour segment needs it.
+        if (!grid.Build(object.fragments)) return false;
+        beyond.grid = &grid;
+      }
+      gridBuilt = true;
+      beyond.sameSurface = kSameSurface * MeanEdge(outline);
+      AddVisiblePieces(segment, object.fragments, ring, eye, w, beyond, out);
     }
     if (MemoryErrorFlag::Test() != 0) return false;
   }

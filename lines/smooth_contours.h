@@ -18,7 +18,13 @@
 // (dropped by capture) or hidden by its front-facing neighbours, a face or
 // two away and at the same depth, and would go missing there. Faces of the
 // same mesh farther away, and other objects, still hide it: where they are
-// in front, the faces around the segment have no fragment.
+// in front, the faces around the segment have no fragment. Where the
+// surface is seen nearly edge-on, the contour can run behind visible faces
+// of its own surface farther than the rings reach: there a fragment beyond
+// the rings that lies over the segment in the picture shows it too, if the
+// segment is in front of that fragment's plane, or behind it by less than
+// an edge of its face while the fragment is seen nearly edge-on and lies
+// within a few such edges of it in space (fragment_grid.h finds them).
 #pragma once
 
 #include <cstdint>

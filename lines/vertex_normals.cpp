@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "capture/bsp_poly_obj.h"
 #include "lines/host_polygon.h"
 
 namespace {
+
+// Smoothing passes over the corner normals (see SmoothCornerNormals).
+constexpr int32_t kSmoothingPasses = 2;
 
 struct SortedPoint {
   double x, y, z;
@@ -94,6 +98,40 @@ bool ShareEdge(const BSPPolyObj& object, const Stack<int32_t>& vertexOf, int32_t
   return false;
 }
 
+// One pass of smoothing: every corner normal becomes the mean of the
+// normals at the corners of the faces around its vertex that lie within the
+// crease angle of it. A scan's noise tilts single vertex normals by tens of
+// degrees where the noise is a fair part of a face's width; the mean over
+// the ring keeps the surface's shape (and its creases: normals across a
+// crease are not averaged) and calms the noise, so that the contour of the
+// interpolated normals is one line instead of a cluster of loops. Corners
+// in one fan hold the same normal and see the same ring in the same order,
+// so they get bit-for-bit the same mean again.
+bool SmoothCornerNormals(const BSPPolyObj& object, double creaseCosine, CornerNormals& normals) {
+  Stack<Vector3d> smoothed;
+  if (smoothed.SetCount(normals.normals.Count()) != 0) return false;
+  HostPolygonOutline outline;
+  for (int32_t w = 0; w < object.mesh.polygonCount; ++w) {
+    for (int32_t k = 0; k < 4; ++k) smoothed[w * 4 + k] = normals.normals[w * 4 + k];
+    if (!ReadHostPolygon(object, w, outline)) continue;
+    for (int32_t k = 0; k < outline.cornerCount; ++k) {
+      const Vector3d own = normals.normals[w * 4 + k];
+      const int32_t vertex = normals.vertexOf[outline.pointIndices[k]];
+      Vector3d sum;
+      for (int32_t i = normals.ringStart[vertex]; i < normals.ringStart[vertex + 1]; ++i) {
+        const int32_t polygon = normals.ringPolygons[i];
+        for (int32_t j = 0; j < 4; ++j) {
+          const Vector3d& other = normals.normals[polygon * 4 + j];
+          if (Dot(own, other) >= creaseCosine) sum = sum + other;
+        }
+      }
+      smoothed[w * 4 + k] = Normalised(sum);
+    }
+  }
+  normals.normals = std::move(smoothed);
+  return true;
+}
+
 }  // namespace
 
 bool ComputeCornerNormals(const BSPPolyObj& object, double creaseAngle, CornerNormals& out) {
@@ -161,5 +199,7 @@ bool ComputeCornerNormals(const BSPPolyObj& object, double creaseAngle, CornerNo
   }
   if (out.ringPolygons.SetCount(corners.Count()) != 0) return false;
   for (int32_t i = 0; i < corners.Count(); ++i) out.ringPolygons[i] = corners[i].polygon;
+  for (int32_t pass = 0; pass < kSmoothingPasses; ++pass)
+    if (!SmoothCornerNormals(object, creaseCosine, out)) return false;
   return true;
 }

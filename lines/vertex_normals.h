@@ -6,9 +6,11 @@
 // Points at exactly the same world position are one vertex. Around a vertex,
 // faces that share an edge through it and meet at no more than the crease
 // angle form one smooth fan; every corner of a fan gets the fan's
-// angle-weighted mean of the face normals. Two corners in the same fan hold
-// bit-for-bit the same normal, so values computed from them on a shared
-// edge agree exactly on both faces.
+// angle-weighted mean of the face normals. Two passes then calm a scan's
+// noise: each corner normal becomes the mean of the normals around its
+// vertex that lie within the crease angle of it (creases stay). Two corners
+// in the same fan hold bit-for-bit the same normal, so values computed from
+// them on a shared edge agree exactly on both faces.
 #pragma once
 
 #include <cstdint>

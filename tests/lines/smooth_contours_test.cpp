@@ -97,6 +97,27 @@ Mesh Torus(int32_t rows) {
   });
 }
 
+// A deterministic value in [-1, 1] for a point index.
+double Noise(uint64_t i) {
+  uint64_t z = i * 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) / static_cast<double>(uint64_t{1} << 52) - 1.0;
+}
+
+// The shape with a scanner's noise: every point moved towards or away from
+// `centre` by up to `amount` of its distance (a few tenths of a face).
+Mesh Noisy(Mesh mesh, const Vector3d& centre, double amount) {
+  for (size_t i = 0; i < mesh.points.size(); ++i) {
+    HostVector& p = mesh.points[i];
+    const double scale = 1.0 + amount * Noise(i);
+    p = At(centre.x + (p.x - centre.x) * scale, centre.y + (p.y - centre.y) * scale,
+           centre.z + (p.z - centre.z) * scale);
+  }
+  return mesh;
+}
+
 // Specks, strokes under half a point, are counted apart: they come from
 // the visible fragments' slivers, in the mesh contour as well.
 constexpr double kSpeck = 0.5;
@@ -295,6 +316,59 @@ TEST_F(SmoothContourTest, SoupHasTheContourOfItsWeldedMesh) {
   }
 }
 
+// The number of chains (loops or open runs) that segments with exactly
+// equal ends make.
+int32_t Chains(const std::vector<EdgeSegment>& segments) {
+  std::map<std::tuple<double, double, double>, int32_t> endOwner;
+  std::vector<int32_t> parent(segments.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int32_t>(i);
+  const auto root = [&](int32_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (size_t i = 0; i < segments.size(); ++i)
+    for (const Vector3d& end : {segments[i].a, segments[i].b}) {
+      const auto [it, added] = endOwner.insert({{end.x, end.y, end.z}, static_cast<int32_t>(i)});
+      if (!added) parent[root(it->second)] = root(static_cast<int32_t>(i));
+    }
+  int32_t chains = 0;
+  for (size_t i = 0; i < parent.size(); ++i)
+    chains += root(static_cast<int32_t>(i)) == static_cast<int32_t>(i);
+  return chains;
+}
+
+// A scanner's noise tilts single vertex normals far: the contour of the
+// raw normals breaks into clusters of small loops wherever the surface is
+// seen nearly edge-on, several times as long as the clean shape's contour.
+// The calmed normals keep it within twice the clean length and cut the
+// number of its pieces (shown and hidden ones, split where visibility
+// changes) by half or more at strong noise.
+TEST_F(SmoothContourTest, NoiseDoesNotBreakTheContour) {
+  const auto whole = [this](const Mesh& mesh) {
+    Export run(mesh, true);
+    run.scene.RenderFragments();
+    SmoothContour contour;
+    EXPECT_TRUE(FindSmoothContour(run.scene.Object(0), run.scene.View().eye, contour));
+    std::vector<EdgeSegment> all;
+    for (const Stack<EdgeSegment>* part : {&contour.segments, &contour.hidden})
+      for (int32_t i = 0; i < part->Count(); ++i) all.push_back((*part)[i]);
+    return all;
+  };
+  const std::vector<EdgeSegment> clean = whole(Sphere(60));
+  double cleanLength = 0.0;
+  for (const EdgeSegment& s : clean) cleanLength += Length(s.b - s.a);
+  for (const double noise : {0.01, 0.015, 0.02}) {
+    SCOPED_TRACE(noise);
+    const std::vector<EdgeSegment> noisy = whole(Noisy(Sphere(60), Vector3d{0, 0, 8}, noise));
+    double length = 0.0;
+    for (const EdgeSegment& s : noisy) length += Length(s.b - s.a);
+    RecordProperty("chains at " + std::to_string(noise), Chains(noisy));
+    RecordProperty("length at " + std::to_string(noise), std::to_string(length / cleanLength));
+    EXPECT_LE(Chains(noisy), 80);
+    EXPECT_LE(length, 2.0 * cleanLength);
+  }
+}
+
 // Brute-force ray test: whether the sight line from the eye to p meets a
 // triangle of `meshes` farther than `near` from p (the faces next to a
 // contour point are its own surface, not an occluder).
@@ -364,6 +438,45 @@ TEST_F(SmoothContourTest, VisibilityAgreesWithRayTest) {
     }
     EXPECT_LE(missing, seen / 100) << missing << " of " << seen << " seen points not drawn";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the surface is seen nearly edge-on, the smooth contour runs behind
+// the visible faces of its own surface a few faces off (the known gaps of
+// the smooth contour): a face's near rings alone leave it out in pieces
+// (2 % of the seen contour of this noisy torus). Every contour point that
+// the ray test sees (its own surface within three faces aside) is drawn.
+// What is drawn is seen, but for the points where a noise bump of the
+// same surface a few faces off crosses the ray, which the ray test counts
+// as hiding it.
+TEST_F(SmoothContourTest, EdgeOnContourIsDrawnWhole) {
+  const Mesh mesh = Noisy(Torus(200), Vector3d{0, 0, 9}, 0.004);
+  const double face = 2 * kPi * 0.8 / 100;
+  Export run(mesh, true);
+  run.scene.RenderFragments();
+  SmoothContour contour;
+  ASSERT_TRUE(FindSmoothContour(run.scene.Object(0), run.scene.View().eye, contour));
+  const Point eye = run.scene.View().eye;
+  int32_t seen = 0, missing = 0, drawn = 0, wrong = 0;
+  for (const Stack<EdgeSegment>* part : {&contour.segments, &contour.hidden})
+    for (int32_t i = 0; i < part->Count(); ++i) {
+      const EdgeSegment& s = (*part)[i];
+      if (Length(s.b - s.a) < 1e-9) continue;
+      const bool hidden = HiddenByRay(eye, Midpoint(s.a, s.b), {&mesh}, 3 * face);
+      if (part == &contour.segments) {
+        ++drawn;
+        wrong += hidden ? 1 : 0;
+      } else if (!hidden) {
+        ++missing;
+      }
+      seen += hidden ? 0 : 1;
+    }
+  ASSERT_GT(seen, 100);
+  EXPECT_LE(missing, seen / 100) << missing << " of " << seen << " seen pieces not drawn";
+  EXPECT_LE(wrong, drawn / 25) << wrong << " of " << drawn << " drawn pieces hidden";
 }
 
 }  // namespace
