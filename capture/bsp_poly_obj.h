@@ -54,6 +54,7 @@ class PolygonSelection {
   bool Exists() const { return exists_; }
   void Select(int32_t polygon);
   bool IsSelected(int32_t polygon) const;
+  void ClearMarks();  // every polygon unmarked
 
  private:
   Stack<uint8_t> marks_;

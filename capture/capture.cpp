@@ -201,6 +201,13 @@ bool CaptureWorldPoints(BSPPolyObj& object) {
   return true;
 }
 
+void ForgetView(BSPPolyObj& object) {
+  object.ReleasePolygons();
+  object.allEdges.Clear();
+  object.fragments.Clear();
+  object.selection.ClearMarks();
+}
+
 // 1. A face plane for every usable host polygon (its unit normal is what
 //    the edge flags compare).
 // 2. For every usable host polygon: edges with flags, colour, plane; dropped
