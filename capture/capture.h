@@ -45,8 +45,8 @@ bool CaptureWorldPoints(BSPPolyObj& object);
 
 // Drops what the object made of one view: its polygons, the drawn edges
 // kept for hidden lines, its visible fragments and its occlusion marks. Its
-// world points, bounds and mesh stay, for BuildPolygons through another
-// camera.
+// world points, bounds, mesh and face planes stay, for BuildPolygons through
+// another camera; from now on it keeps its face planes (keepsFacePlanes).
 void ForgetView(BSPPolyObj& object);
 
 // Builds the object's polygons with their edge planes (see capture.cpp).
