@@ -34,8 +34,8 @@ int32_t DrawPreview(const HostPreviewRequest& request) {
   // An older host's request ends before the geometry revision.
   const int64_t geometry =
       HostVersion() >= kGeometryRevisionVersion ? request.geometryRevision : kUnknownGeometry;
-  const PreviewFrame frame{doc,      request.frame, request.sceneRevision,
-                           &settings, request.stop, geometry};
+  const PreviewFrame frame{doc,       request.frame, request.sceneRevision,
+                           &settings, request.stop,  geometry};
   Drawing drawing;
   switch (DrawPreviewFrame(frame, drawing)) {
     case PreviewOutcome::kDrawn:

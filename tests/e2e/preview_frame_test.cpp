@@ -53,8 +53,8 @@ class PreviewFrameTest : public HostTest {
                         int64_t geometry = kUnknownGeometry) {
     const volatile int32_t flag = stop;
     Drawing drawing;
-    outcome_ = DrawPreviewFrame(
-        PreviewFrame{doc_.get(), 0, revision, &settings, &flag, geometry}, drawing);
+    outcome_ = DrawPreviewFrame(PreviewFrame{doc_.get(), 0, revision, &settings, &flag, geometry},
+                                drawing);
     return outcome_ == PreviewOutcome::kDrawn ? AsSvg(drawing, settings) : "";
   }
 
