@@ -351,6 +351,7 @@ BSPPolyObj* AddCapturedObject(CapturedScene& scene, const ExportSettings& option
   if (captured == nullptr) return nullptr;
   captured->listIndex = scene.objects.Count();
   scene.objects.Push(captured);
+  scene.welded = false;  // the new object's corners are still to be welded
   if (MemoryErrorFlag::Test() != 0) {
     HostDelete(captured);
     return nullptr;
