@@ -11,6 +11,10 @@ void PolygonSelection::Select(int32_t polygon) {
   if (polygon >= 0 && polygon < marks_.Count()) marks_[polygon] = 1;
 }
 
+void PolygonSelection::ClearMarks() {
+  for (int32_t i = 0; i < marks_.Count(); ++i) marks_[i] = 0;
+}
+
 bool PolygonSelection::IsSelected(int32_t polygon) const {
   return polygon >= 0 && polygon < marks_.Count() && marks_[polygon] != 0;
 }

@@ -54,6 +54,7 @@ class PolygonSelection {
   bool Exists() const { return exists_; }
   void Select(int32_t polygon);
   bool IsSelected(int32_t polygon) const;
+  void ClearMarks();  // every polygon unmarked
 
  private:
   Stack<uint8_t> marks_;
@@ -69,6 +70,13 @@ struct BSPPolyObj {
   Stack<BspPolygon> fragments;  // visible fragments after the passes
   Stack<BspPolygon*> polygons;  // captured polygons, owned
   Stack<Point> points;          // host points in world space
+  // The unit-normal plane of every usable host polygon through `points`,
+  // made by BuildPolygons. An object drawn through more than one camera
+  // (keepsFacePlanes) keeps them from the first BuildPolygons after
+  // CaptureWorldPoints on, as they do not depend on the camera; any other
+  // frees them when its polygons are built.
+  Stack<Plane> facePlanes;
+  bool keepsFacePlanes = false;
   // With hidden lines on (lineStyle.hiddenLines): every drawn edge in view,
   // those of faces turned away included, as the edges style draws them;
   // shared edges come once from each face.

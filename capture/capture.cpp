@@ -174,11 +174,36 @@ bool BuildPolygonRange(BSPPolyObj& object, const BspView& view, QuadrangleSplitt
   return true;
 }
 
+// Step 1 of BuildPolygons, once per captured object: the face planes, on
+// the host's threads. False, with no planes kept, when their table could not
+// be allocated (report 92) or a stop or a memory failure cut them short.
+bool MakeFacePlanes(BSPPolyObj& object, ExportJob& job) {
+  const MeshInput& mesh = object.mesh;
+  Stack<Plane>& faces = object.facePlanes;
+  if (faces.Count() == mesh.polygonCount) return true;
+  faces.Clear();
+  if (mesh.polygonCount > 0 && faces.SetCount(mesh.polygonCount) != 0) {
+    faces.Clear();
+    ReportNoMemory(kPolyObjSource, PolyObjReportLine::kNormalTable);
+    return false;
+  }
+  auto facePlanes = [&](int32_t, int32_t begin, int32_t end, ExportJob&) {
+    for (int32_t w = begin; w < end; ++w) {
+      if (IsUsable(object, mesh.polygons[w])) faces[w] = FacePlane(object, mesh.polygons[w]);
+    }
+    return true;
+  };
+  if (RunRanges(mesh.polygonCount, job, facePlanes)) return true;
+  faces.Clear();
+  return false;
+}
+
 }  // namespace
 
 bool CaptureWorldPoints(BSPPolyObj& object) {
   const MeshInput& mesh = object.mesh;
   object.points.Clear();
+  object.facePlanes.Clear();
   if (mesh.pointCount > 0 && object.points.SetCount(mesh.pointCount) != 0) {
     object.points.Clear();
     ReportNoMemory(kPolyObjSource, PolyObjReportLine::kPointTable);
@@ -201,8 +226,17 @@ bool CaptureWorldPoints(BSPPolyObj& object) {
   return true;
 }
 
+void ForgetView(BSPPolyObj& object) {
+  object.ReleasePolygons();
+  object.allEdges.Clear();
+  object.fragments.Clear();
+  object.selection.ClearMarks();
+  object.keepsFacePlanes = true;
+}
+
 // 1. A face plane for every usable host polygon (its unit normal is what
-//    the edge flags compare).
+//    the edge flags compare), unless the object keeps them from an earlier
+//    view.
 // 2. For every usable host polygon: edges with flags, colour, plane; dropped
 //    when wholly outside the frustum; a quadrangle offered to the splitter;
 //    kept when facing the viewer (or turned, when back faces are kept).
@@ -214,19 +248,9 @@ void BuildPolygons(BSPPolyObj& object, const BspView& view, QuadrangleSplitter s
                    ExportJob& job) {
   const MeshInput& mesh = object.mesh;
   if (object.points.Count() != mesh.pointCount) return;
-  Stack<Plane> faces;
-  if (mesh.polygonCount > 0 && faces.SetCount(mesh.polygonCount) != 0) {
-    ReportNoMemory(kPolyObjSource, PolyObjReportLine::kNormalTable);
-    return;
-  }
   if (mesh.neighbours == nullptr) ReportNoMemory(kPolyObjSource, PolyObjReportLine::kNeighbours);
-  auto facePlanes = [&](int32_t, int32_t begin, int32_t end, ExportJob&) {
-    for (int32_t w = begin; w < end; ++w) {
-      if (IsUsable(object, mesh.polygons[w])) faces[w] = FacePlane(object, mesh.polygons[w]);
-    }
-    return true;
-  };
-  RunRanges(mesh.polygonCount, job, facePlanes);
+  if (!MakeFacePlanes(object, job)) return;
+  const Stack<Plane>& faces = object.facePlanes;
 
   Stack<Stack<BspPolygon*>> kept;
   Stack<Stack<EdgePiece>> dropped;
@@ -257,5 +281,6 @@ void BuildPolygons(BSPPolyObj& object, const BspView& view, QuadrangleSplitter s
     for (int32_t i = 0; i < dropped[r].Count(); ++i) object.allEdges.Push(dropped[r][i]);
   }
 
+  if (!object.keepsFacePlanes) object.facePlanes.Clear();
   ComputeObjectEdgePlanes(object, view.eye, &job);
 }

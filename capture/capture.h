@@ -43,6 +43,12 @@ using QuadrangleSplitter = bool (*)(const QuadrangleSplitRequest& request, BspPo
 // reported (46) and leaves the object without marks.
 bool CaptureWorldPoints(BSPPolyObj& object);
 
+// Drops what the object made of one view: its polygons, the drawn edges
+// kept for hidden lines, its visible fragments and its occlusion marks. Its
+// world points, bounds, mesh and face planes stay, for BuildPolygons through
+// another camera; from now on it keeps its face planes (keepsFacePlanes).
+void ForgetView(BSPPolyObj& object);
+
 // Builds the object's polygons with their edge planes (see capture.cpp).
 // Every quadrangle is offered to `splitter` (null: quadrangles stay whole).
 // Stops early on a cancelled export or the memory-error flag; what was built

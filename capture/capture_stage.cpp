@@ -18,7 +18,8 @@ bool CapturePolygonsInView(CapturedScene& scene, BspView& view, Stack<BspPolygon
     ReportNoMemory(kRendererSource, RendererReportLine::kCamera);
     return false;
   }
-  if (!ExportCancelled(job)) SnapPoints(scene, job, bands.snap);
+  // A scene kept for another camera (RetakeCamera) was welded already.
+  if (!ExportCancelled(job) && !scene.welded) SnapPoints(scene, job, bands.snap);
   Stack<BSPPolyObj*>& objects = scene.objects;
   if (!ExportCancelled(job)) {
     for (int32_t i = 0; i < objects.Count(); ++i) {

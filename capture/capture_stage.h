@@ -1,8 +1,8 @@
 // The capture stage of a frame on a captured scene (capture/captured_scene.h):
 // the camera set on the view, nearly coincident corners of different objects
-// welded (SnapPoints), every object's polygons built (quadrangles split by
-// splitQuadrangle, edge planes through the eye) and clipped to the view
-// frustum into one list for the whole scene.
+// welded (SnapPoints, once per captured scene), every object's polygons
+// built (quadrangles split by splitQuadrangle, edge planes through the eye)
+// and clipped to the view frustum into one list for the whole scene.
 #pragma once
 
 #include "capture/bsp_poly_obj.h"

@@ -223,6 +223,50 @@ void SnapPair(const Stack<SnapEntry>& first, const Stack<SnapEntry>& second) {
   }
 }
 
+// The camera a drawing of the document looks through: the view's linked
+// camera, else the document's.
+SceneObject* DrawingCamera(BaseDocument* document) {
+  SceneObject* camera = ViewLinkedCamera(document);
+  return camera != nullptr ? camera : ViewCamera(document);
+}
+
+// The largest coordinate difference between a captured object's bounds and
+// the eye.
+double ExtentAround(const CapturedScene& scene, const Vector3d& eye) {
+  const double eyeAt[3] = {eye.x, eye.y, eye.z};
+  double extent = 0.0;
+  for (int32_t i = 0; i < scene.objects.Count(); ++i) {
+    const BSPPolyObj& object = *scene.objects[i];
+    if (!object.boundsValid) continue;
+    for (int32_t axis = 0; axis < 3; ++axis) {
+      extent = std::max(extent, std::fabs(object.boundsMin[axis] - eyeAt[axis]));
+      extent = std::max(extent, std::fabs(object.boundsMax[axis] - eyeAt[axis]));
+    }
+  }
+  return extent;
+}
+
+// The power of two that brings a scene of this extent around the camera
+// into [kSmallestSceneExtent, kLargestSceneExtent]; 1 for one inside it.
+double ScaleForExtent(double extent) {
+  if (!std::isfinite(extent) || extent == 0.0) return 1.0;
+  // extent = m * 2^exponent with m in [0.5, 1).
+  int32_t exponent = 0;
+  std::frexp(extent, &exponent);
+  if (extent < kSmallestSceneExtent) return std::ldexp(1.0, 4 - exponent);  // to [8, 16)
+  if (extent > kLargestSceneExtent) return std::ldexp(1.0, 12 - exponent);  // to [2048, 4096)
+  return 1.0;
+}
+
+void ScaleCamera(CameraInput& camera, double scale) {
+  if (scale == 1.0) return;
+  AffineMap& matrix = camera.matrix;
+  matrix.off = matrix.off * scale;
+  matrix.v1 = matrix.v1 * scale;
+  matrix.v2 = matrix.v2 * scale;
+  matrix.v3 = matrix.v3 * scale;
+}
+
 // An object still to visit and the visibility its parent passes on.
 struct PendingObject {
   SceneObject* object = nullptr;
@@ -297,6 +341,8 @@ void CapturedScene::Release() {
   sources.Clear();
   FreeDocument(polygonDocument);
   polygonDocument = nullptr;
+  scale = 1.0;
+  welded = false;
 }
 
 BSPPolyObj* AddCapturedObject(CapturedScene& scene, const ExportSettings& options,
@@ -305,6 +351,7 @@ BSPPolyObj* AddCapturedObject(CapturedScene& scene, const ExportSettings& option
   if (captured == nullptr) return nullptr;
   captured->listIndex = scene.objects.Count();
   scene.objects.Push(captured);
+  scene.welded = false;  // the new object's corners are still to be welded
   if (MemoryErrorFlag::Test() != 0) {
     HostDelete(captured);
     return nullptr;
@@ -320,8 +367,7 @@ bool CaptureDocument(BaseDocument* document, const ExportSettings& options, Capt
     ReportNoMemory(kRendererSource, RendererReportLine::kPolygonDocument);
     return false;
   }
-  SceneObject* camera = ViewLinkedCamera(document);
-  if (camera == nullptr) camera = ViewCamera(document);
+  SceneObject* camera = DrawingCamera(document);
   if (camera == nullptr) {
     ReportNoMemory(kRendererSource, RendererReportLine::kCamera);
     return false;
@@ -338,29 +384,25 @@ bool CaptureDocument(BaseDocument* document, const ExportSettings& options, Capt
   return true;
 }
 
+bool RetakeCamera(BaseDocument* document, CapturedScene& scene) {
+  SceneObject* cameraObject = DrawingCamera(document);
+  if (cameraObject == nullptr || !scene.welded) return false;
+  CameraInput camera = ReadCamera(cameraObject);
+  // The points are at scene.scale already, a power of two: the extent the
+  // new eye gives the scene as captured, divided by it, is exactly the
+  // extent a new capture would measure.
+  const Vector3d scaledEye = camera.matrix.off * scene.scale;
+  if (ScaleForExtent(ExtentAround(scene, scaledEye) / scene.scale) != scene.scale) return false;
+  ScaleCamera(camera, scene.scale);
+  scene.camera = camera;
+  for (int32_t i = 0; i < scene.objects.Count(); ++i) ForgetView(*scene.objects[i]);
+  return true;
+}
+
 double NormaliseSceneScale(CapturedScene& scene) {
-  const Vector3d& eye = scene.camera.matrix.off;
-  const double eyeAt[3] = {eye.x, eye.y, eye.z};
-  double extent = 0.0;
-  for (int32_t i = 0; i < scene.objects.Count(); ++i) {
-    const BSPPolyObj& object = *scene.objects[i];
-    if (!object.boundsValid) continue;
-    for (int32_t axis = 0; axis < 3; ++axis) {
-      extent = std::max(extent, std::fabs(object.boundsMin[axis] - eyeAt[axis]));
-      extent = std::max(extent, std::fabs(object.boundsMax[axis] - eyeAt[axis]));
-    }
-  }
-  if (!std::isfinite(extent) || extent == 0.0) return 1.0;
-  // extent = m * 2^exponent with m in [0.5, 1).
-  int32_t exponent = 0;
-  std::frexp(extent, &exponent);
-  double scale = 1.0;
-  if (extent < kSmallestSceneExtent) {
-    scale = std::ldexp(1.0, 4 - exponent);  // to [8, 16)
-  } else if (extent > kLargestSceneExtent) {
-    scale = std::ldexp(1.0, 12 - exponent);  // to [2048, 4096)
-  }
+  const double scale = ScaleForExtent(ExtentAround(scene, scene.camera.matrix.off));
   if (scale == 1.0) return scale;
+  scene.scale *= scale;
   for (int32_t i = 0; i < scene.objects.Count(); ++i) {
     BSPPolyObj& object = *scene.objects[i];
     for (int32_t p = 0; p < object.points.Count(); ++p) {
@@ -374,11 +416,7 @@ double NormaliseSceneScale(CapturedScene& scene) {
       object.boundsMax[axis] *= scale;
     }
   }
-  AffineMap& camera = scene.camera.matrix;
-  camera.off = camera.off * scale;
-  camera.v1 = camera.v1 * scale;
-  camera.v2 = camera.v2 * scale;
-  camera.v3 = camera.v3 * scale;
+  ScaleCamera(scene.camera, scale);
   return scale;
 }
 
@@ -413,4 +451,5 @@ void SnapPoints(CapturedScene& scene, ExportJob& job, ProgressBand band) {
       SnapPair(lists[i], lists[later[k]]);
     }
   }
+  scene.welded = true;
 }

@@ -31,6 +31,8 @@ struct CapturedScene {
   Stack<BSPPolyObj*> objects;               // owned, in capture order
   Stack<HostMeshSource*> sources;           // what the objects' MeshInputs point into, owned
   BaseDocument* polygonDocument = nullptr;  // the polygonised copy they were read from
+  double scale = 1.0;                       // what NormaliseSceneScale multiplied the scene by
+  bool welded = false;                      // SnapPoints has welded the points: not again
 
   CapturedScene() = default;
   ~CapturedScene() { Release(); }
@@ -58,6 +60,18 @@ BSPPolyObj* AddCapturedObject(CapturedScene& scene, const ExportSettings& option
 bool CaptureDocument(BaseDocument* document, const ExportSettings& options, CapturedScene& scene,
                      ExportJob& job);
 
+// Readies a scene captured from an earlier state of `document` for another
+// capture stage through the document's camera now, when nothing else of it
+// changed: the camera is read again, and every object drops what it made of
+// the last view (its polygons, drawn edges, visible fragments and occlusion
+// marks) while the polygonised copy, the welded world points, the neighbour
+// tables and the materials stay. What the capture stage then makes is what
+// it makes of a scene captured anew. False, with the scene as it was, when
+// the document has no camera, the scene was not welded yet, or the new
+// camera puts the scene at another scale (NormaliseSceneScale): the snapping
+// tolerance would then weld other corners, so the scene is captured again.
+bool RetakeCamera(BaseDocument* document, CapturedScene& scene);
+
 // The extent of the captured scene around the camera, as the largest
 // coordinate difference between a captured point and the eye, within which
 // the passes' fixed tolerances are sound: a scene outside it is scaled into
@@ -70,10 +84,12 @@ inline constexpr double kLargestSceneExtent = 4096.0;
 // so that a model drawn in millimetres or kilometres meets the tolerances
 // at the size a model in ordinary units does. A power of two scales exactly,
 // and the camera's own coordinates, and so the page, do not change. Returns
-// the factor (1 when the scene is left as it is).
+// the factor (1 when the scene is left as it is), and multiplies
+// `scene.scale` by it.
 double NormaliseSceneScale(CapturedScene& scene);
 
 // Welds corners of different objects that lie within kSnapTolerance of each
 // other: both move to their midpoint. Sorting each object's corners fills
-// the first half of `band`, matching them the second.
+// the first half of `band`, matching them the second. Sets `scene.welded`
+// when it ran to the end.
 void SnapPoints(CapturedScene& scene, ExportJob& job, ProgressBand band);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "capture/captured_scene.h"
+#include "polygons/bsp_view.h"
 #include "sdk/status.h"
 #include "shell/bsp_renderer.h"
 
@@ -15,7 +17,9 @@ struct KeptPreview {
   ExportJob job;
   Stack<Stack<BspPolygon>> fragments;  // per object, as visibility left them
   int32_t frame = 0;
-  int64_t sceneRevision = 0;
+  int64_t geometryRevision = kUnknownGeometry;  // of the captured scene
+  int64_t sceneRevision = 0;                    // of the view the fragments show
+  bool fragmentsKept = false;                   // false while a view is made or after it failed
 };
 
 KeptPreview* gKept = nullptr;
@@ -28,15 +32,28 @@ bool SameLineStyle(const LineStyle& a, const LineStyle& b) {
          a.smoothContours == b.smoothContours && a.linePageColour == b.linePageColour;
 }
 
-// Whether the kept capture and fragments are those `frame` asks for.
-bool KeptFits(const KeptPreview& kept, const PreviewFrame& frame) {
+// Whether the kept scene was captured at `frame`'s frame with the settings
+// that capture and visibility read.
+bool SameCapture(const KeptPreview& kept, const PreviewFrame& frame) {
   const ExportSettings& a = kept.settings;
   const ExportSettings& b = *frame.settings;
-  return kept.renderer != nullptr && kept.frame == frame.frame &&
-         kept.sceneRevision == frame.sceneRevision && a.width == b.width && a.height == b.height &&
-         a.backFaces == b.backFaces &&
+  return kept.renderer != nullptr && kept.frame == frame.frame && a.width == b.width &&
+         a.height == b.height && a.backFaces == b.backFaces &&
          (a.drawingStyle == kStyleAllEdges) == (b.drawingStyle == kStyleAllEdges) &&
          SameLineStyle(a.lines, b.lines);
+}
+
+// Whether the kept capture and fragments are those `frame` asks for.
+bool KeptFits(const KeptPreview& kept, const PreviewFrame& frame) {
+  return SameCapture(kept, frame) && kept.fragmentsKept &&
+         kept.sceneRevision == frame.sceneRevision;
+}
+
+// Whether the kept scene is the one `frame` asks for, perhaps through
+// another camera.
+bool SceneFits(const KeptPreview& kept, const PreviewFrame& frame) {
+  return SameCapture(kept, frame) && frame.geometryRevision != kUnknownGeometry &&
+         kept.geometryRevision == frame.geometryRevision;
 }
 
 void DropCapture(KeptPreview& kept) {
@@ -44,10 +61,31 @@ void DropCapture(KeptPreview& kept) {
   HostDelete(kept.renderer);
   kept.renderer = nullptr;
   kept.fragments.Clear();
+  kept.fragmentsKept = false;
 }
 
-// Capture and visibility of the frame into the kept renderer; false when
-// nothing is in view, or a stop or a memory failure cut it short.
+// The capture stage and visibility on the kept scene through its camera,
+// the fragments moved into the kept list (the lines stage gets a copy of
+// them, as after a style change); false when nothing is in view, or a stop
+// or a memory failure cut it short.
+bool ViewScene(KeptPreview& kept, const PreviewFrame& frame) {
+  kept.fragmentsKept = false;
+  kept.fragments.Clear();
+  BSPRenderer& renderer = *kept.renderer;
+  Stack<BspPolygon> clipped;
+  if (!renderer.CaptureStage(clipped) || !renderer.VisibilityStage(clipped) ||
+      MemoryErrorFlag::Test() != 0 || ExportCancelled(kept.job))
+    return false;
+  Stack<BSPPolyObj*>& objects = renderer.scene.objects;
+  if (kept.fragments.SetCount(objects.Count()) != 0) return false;
+  for (int32_t i = 0; i < objects.Count(); ++i)
+    kept.fragments[i] = std::move(objects[i]->fragments);
+  kept.sceneRevision = frame.sceneRevision;
+  kept.fragmentsKept = MemoryErrorFlag::Test() == 0;
+  return kept.fragmentsKept;
+}
+
+// Captures the document into a new kept renderer and views it.
 bool CaptureFrame(KeptPreview& kept, const PreviewFrame& frame) {
   DropCapture(kept);
   kept.renderer = HostNew<BSPRenderer>();
@@ -62,19 +100,18 @@ bool CaptureFrame(KeptPreview& kept, const PreviewFrame& frame) {
     const StageTimer timer(kStageCapture);
     if (!CaptureDocument(frame.document, kept.settings, renderer.scene, kept.job)) return false;
   }
-  Stack<BspPolygon> clipped;
-  if (!renderer.CaptureStage(clipped) || !renderer.VisibilityStage(clipped) ||
-      MemoryErrorFlag::Test() != 0 || ExportCancelled(kept.job))
-    return false;
-  // The fragments move into the kept list; the lines stage gets a copy of
-  // them, as after a style change.
-  Stack<BSPPolyObj*>& objects = renderer.scene.objects;
-  if (kept.fragments.SetCount(objects.Count()) != 0) return false;
-  for (int32_t i = 0; i < objects.Count(); ++i)
-    kept.fragments[i] = std::move(objects[i]->fragments);
   kept.frame = frame.frame;
-  kept.sceneRevision = frame.sceneRevision;
-  return MemoryErrorFlag::Test() == 0;
+  kept.geometryRevision = frame.geometryRevision;
+  return ViewScene(kept, frame);
+}
+
+// Views the kept scene, readied by RetakeCamera, through the new camera: the
+// renderer's view starts as a new renderer's does.
+bool ViewAgain(KeptPreview& kept, const PreviewFrame& frame) {
+  BspView& view = *kept.renderer->view;
+  view = BspView{};
+  MakeView(view, kept.settings.width, kept.settings.height);
+  return ViewScene(kept, frame);
 }
 
 // The lines, drawing and plotter stages on the kept fragments (the line
@@ -104,6 +141,7 @@ PreviewOutcome DrawPreviewFrame(const PreviewFrame& frame, Drawing& drawing) {
   }
   KeptPreview& kept = *gKept;
   const bool fits = KeptFits(kept, frame);
+  const bool sameScene = !fits && SceneFits(kept, frame);
   // The renderer and the captured objects read the settings from here.
   kept.settings = *frame.settings;
   kept.job = ExportJob{};
@@ -112,10 +150,19 @@ PreviewOutcome DrawPreviewFrame(const PreviewFrame& frame, Drawing& drawing) {
   JobBinding binding(kept.job);
   MemoryErrorFlag::Clear();
   ResetProgress(kept.job);
-  if (!fits && !CaptureFrame(kept, frame)) {
-    const PreviewOutcome outcome = OutcomeOf(kept);
-    DropCapture(kept);
-    return outcome;
+  if (!fits) {
+    const bool viewed = sameScene && RetakeCamera(frame.document, kept.renderer->scene)
+                            ? ViewAgain(kept, frame)
+                            : CaptureFrame(kept, frame);
+    if (!viewed) {
+      const PreviewOutcome outcome = OutcomeOf(kept);
+      // A welded scene serves the next camera after a stop or an empty view;
+      // after a memory failure, or cut short before it was welded, it goes.
+      if (outcome == PreviewOutcome::kNoMemory || kept.renderer == nullptr ||
+          !kept.renderer->scene.welded)
+        DropCapture(kept);
+      return outcome;
+    }
   }
   if (!DrawKeptFragments(kept)) {
     const PreviewOutcome outcome = OutcomeOf(kept);

@@ -4,11 +4,15 @@
 #include "host/api/vexmark_ids.h"
 #include "output/drawing_file.h"
 #include "sdk/exact_time.h"
+#include "sdk/host_table.h"
 #include "shell/preview_frame.h"
 #include "shell/settings_storage.h"
 #include "shell/vexmark_dialog.h"
 
 namespace {
+
+// The first host version whose preview requests carry a geometry revision.
+constexpr int32_t kGeometryRevisionVersion = 8200;
 
 // The document at the start of document frame `frame`, animated as the
 // conversion thread animates its copy.
@@ -27,7 +31,11 @@ int32_t DrawPreview(const HostPreviewRequest& request) {
   if (doc == nullptr || request.takeDrawing == nullptr || !LoadSettingsFrom(doc, settings))
     return kPreviewRefused;
   ShowFrame(doc, request.frame);
-  const PreviewFrame frame{doc, request.frame, request.sceneRevision, &settings, request.stop};
+  // An older host's request ends before the geometry revision.
+  const int64_t geometry =
+      HostVersion() >= kGeometryRevisionVersion ? request.geometryRevision : kUnknownGeometry;
+  const PreviewFrame frame{doc,       request.frame, request.sceneRevision,
+                           &settings, request.stop,  geometry};
   Drawing drawing;
   switch (DrawPreviewFrame(frame, drawing)) {
     case PreviewOutcome::kDrawn:

@@ -130,8 +130,8 @@ void PreviewWorker::RunJob(Job& job) {
     return;
   }
   DrawingReceiver receiver;
-  HostPreviewRequest request{start.document.get(), start.frame, start.sceneRevision, &job.stop,
-                             &TakeDrawing,         &receiver};
+  HostPreviewRequest request{start.document.get(), start.frame, start.sceneRevision,   &job.stop,
+                             &TakeDrawing,         &receiver,   start.geometryRevision};
   const int32_t result = module_.Call(
       kModuleMessage, reinterpret_cast<void*>(static_cast<intptr_t>(kMessageDrawPreview)), &request,
       nullptr);

@@ -36,12 +36,13 @@ struct DrawingAnswer {
 
 // What one drawing starts from, taken on the worker thread when the drawing
 // starts: the state's key and a copy of the document with the settings
-// stored in it, at the frame and revision it shows.
+// stored in it, at the frame and revisions it shows (HostPreviewRequest).
 struct DrawingStart {
   std::string key;
   std::unique_ptr<HostDocument> document;
   int32_t frame = 0;
   int64_t sceneRevision = 0;
+  int64_t geometryRevision = 0;
 };
 
 class PreviewWorker {

@@ -131,6 +131,12 @@ HostObject& StudioViewCamera(host::Scene& scene) {
   return host::AddObject(scene, host::kNoIndex, kObjectCamera, kStudioViewName);
 }
 
+bool HasChildren(const host::Scene& scene, const HostObject& object) {
+  for (const auto& other : scene.objects)
+    if (other->parent == object.index) return true;
+  return false;
+}
+
 }  // namespace
 
 Json SceneListing(StudioSession& session) {
@@ -192,7 +198,12 @@ JsonAnswer UseView(StudioSession& session, const Json& view) {
   // The vertical field of view over the export's picture: lens from film.
   camera.camera.lens =
       camera.camera.filmWidth / ExportAspect(session) / 2.0 / std::tan(fov / kDegrees / 2.0);
-  session.SceneChanged();
+  // Objects parented to the camera move with it: the scene changed then,
+  // not only the view.
+  if (HasChildren(session.Document().scene, camera))
+    session.SceneChanged();
+  else
+    session.CameraChanged();
   return session.PutSettings(Json{{"camera", kStudioViewName}});
 }
 

@@ -120,7 +120,7 @@ JsonAnswer StudioSession::PutSettings(const Json& partial) {
     ApplySettings(previous);  // everything back as it was
     return JsonError(400, error);
   }
-  if (changed.contains("camera")) SceneChanged();  // the view looks through another camera
+  if (changed.contains("camera")) CameraChanged();  // the view looks through another camera
   return JsonAnswer{200, Settings()};
 }
 
@@ -169,6 +169,7 @@ DrawingStart StudioSession::StartDrawing() {
   start.document = std::make_unique<HostDocument>(Document());
   start.frame = frame_;
   start.sceneRevision = sceneRevision_;
+  start.geometryRevision = geometryRevision_;
   return start;
 }
 

@@ -1,6 +1,6 @@
 // What the studio holds while it serves: the imported document (imported
 // once, never again for a redraw), the module and its open export dialog,
-// the frame shown and the scene's revision. Every handler works on it under
+// the frame shown and the scene's revisions. Every handler works on it under
 // its one lock; the preview worker takes its drawings' starting state from
 // it (StartDrawing), on the worker's thread.
 #pragma once
@@ -60,8 +60,14 @@ class StudioSession {
   void ShowFrame();
   // The key of the drawing the current state gives.
   std::string DrawingKey() const;
-  // The scene's objects, tags or camera changed.
-  void SceneChanged() { ++sceneRevision_; }
+  // The scene's objects or tags changed.
+  void SceneChanged() {
+    ++sceneRevision_;
+    ++geometryRevision_;
+  }
+  // Only the camera the drawing looks through changed (moved, or another
+  // one chosen): the module may keep what it captured of the rest.
+  void CameraChanged() { ++sceneRevision_; }
   int32_t Frame() const { return frame_; }
 
   // The dialog's settings stored in the document, as an export stores them
@@ -80,7 +86,8 @@ class StudioSession {
   std::unique_ptr<host::LoadedModule> module_;
   HostDialog* dialog_ = nullptr;
   int32_t frame_ = 0;
-  int64_t sceneRevision_ = 0;
+  int64_t sceneRevision_ = 0;     // of the scene and its camera
+  int64_t geometryRevision_ = 0;  // of the scene apart from its camera
 };
 
 }  // namespace app::studio

@@ -16,8 +16,8 @@ extern "C" {
 // The interface version this host speaks. Modules refuse hosts below 7300;
 // the host can report another version for tests (see host/runtime.h).
 // 7900 appended fileWriteDrawing; 8000 parallelThreads and parallelFor; 8100
-// stageTime.
-constexpr int32_t kHostApiVersion = 8100;
+// stageTime; 8200 HostPreviewRequest::geometryRevision.
+constexpr int32_t kHostApiVersion = 8200;
 
 // Opaque host objects. The module only ever holds pointers to them.
 struct HostString;

@@ -44,6 +44,12 @@ struct HostPreviewRequest {
   // during the call.
   void (*takeDrawing)(void* context, const HostDrawing* drawing);
   void* context;
+  // What the document's scene is apart from its camera: the host changes it
+  // whenever objects, tags or materials change, but not when only the camera
+  // does (sceneRevision changes then), so that across camera moves the module
+  // may keep what it captured of the scene that does not depend on the
+  // camera. Read from hosts of version 8200 on.
+  int64_t geometryRevision;
 };
 
 enum HostPreviewAnswer : int32_t {

@@ -145,7 +145,9 @@ TEST_F(StudioDrawingTest, TheExportCameraReadAndPutBackGivesTheSameDrawing) {
 // After each camera move the drawing is the one the command line writes for
 // the same view: the scene saved with the studio's view, drawn by the
 // command line, gives the same file. The moves follow one another, so each
-// redraw starts from what the one before it kept.
+// redraw starts from what the one before it kept (the captured scene, seen
+// through the new camera); the last follows an export tag's edit, which
+// changes the scene itself.
 TEST_F(StudioDrawingTest, AfterACameraMoveShowsTheCommandLinesDrawingOfThatView) {
   studio_->Put("/api/settings", Json{{"style", "filled"}, {"crease-angle", "35"}});
   const std::string before = Drawing();
@@ -163,12 +165,24 @@ TEST_F(StudioDrawingTest, AfterACameraMoveShowsTheCommandLinesDrawingOfThatView)
     double dx, dy, dz;
     bool turn;
     double fovScale;
+    bool tagFirst;  // an export tag set on the first mesh before the move
   };
-  const Move moves[] = {{"sideways", 0.2, 0.0, 0.0, false, 1.0},
-                        {"up-and-back", 0.2, 0.15, 0.3, false, 1.0},
-                        {"turned-and-zoomed", 0.2, 0.15, 0.3, true, 0.9}};
+  const Move moves[] = {{"sideways", 0.2, 0.0, 0.0, false, 1.0, false},
+                        {"up-and-back", 0.2, 0.15, 0.3, false, 1.0, false},
+                        {"turned-and-zoomed", 0.2, 0.15, 0.3, true, 0.9, false},
+                        {"tagged-and-back", 0.1, 0.0, 0.1, false, 1.0, true}};
   std::string previous = before;
   for (const Move& move : moves) {
+    if (move.tagFirst) {
+      const Json scene = studio_->GetJson("/api/scene");
+      Json mesh;
+      for (const Json& object : scene["objects"])
+        if (object["kind"] == "mesh" && mesh.is_null()) mesh = object;
+      ASSERT_TRUE(mesh.is_object());
+      const auto tagged = studio_->Put("/api/objects/" + mesh["id"].dump() + "/tag",
+                                       Json{{"outline", "off"}, {"width", "3"}});
+      ASSERT_TRUE(tagged && tagged->status == 200) << (tagged ? tagged->body : "");
+    }
     Json position = camera["position"];
     position[0] = position[0].get<double>() + move.dx;
     position[1] = position[1].get<double>() + move.dy;
