@@ -2,11 +2,18 @@
 #include "eps/eps_paint.h"
 
 #include "core/export_settings.h"
+#include "core/parallel_ranges.h"
 #include "eps/eps_line.h"
 
 namespace {
 
 constexpr double kColourDivisor = 255.0;
+// A compound path's paths are written in batches of this many: the text of
+// a batch is made on the host's threads, in ranges of at least
+// kFewestPathsPerRange paths, and written in order, so the file is the same
+// for any number of threads and holds at most one batch's text at a time.
+constexpr int32_t kPathsPerBatch = 4096;
+constexpr int32_t kFewestPathsPerRange = 64;
 
 bool Fills(uint32_t kind) {
   return (kind & kFillKind) != 0;
@@ -57,6 +64,44 @@ int32_t WriteLineWidth(const EpsPage&, HostFileWriter* file, int32_t width) {
   return WriteLine(file, FormatCoordinate(points) + " w", true);
 }
 
+namespace {
+
+const char* PaintOperator(const PathPaint& element) {
+  return Fills(element.kind) ? (Strokes(element.kind) ? "b" : "f") : "S";
+}
+
+// The lines of one path, as WritePath writes them.
+void AppendPath(const EpsPage& page, Stack<char>& out, const EpsPath& path,
+                const PathPaint& element) {
+  const Stack<Vector3d>& points = path.points;
+  if (points.Empty()) return;
+  AppendLine(out, PointLine(page, points[0], "m"));
+  for (int32_t i = 1; i < points.Count(); ++i) AppendLine(out, PointLine(page, points[i], "l"));
+  AppendLine(out, String(PaintOperator(element)));
+}
+
+// Writes paths first..first+count-1, their text made in ranges on the host's
+// threads. False when memory ran out; then nothing is written.
+bool WritePathBatch(const EpsPage& page, HostFileWriter* file, const Stack<EpsPath>& paths,
+                    const PathPaint& element, int32_t first, int32_t count) {
+  Stack<Stack<char>> texts;
+  if (texts.SetCount(RangeCount(count, kFewestPathsPerRange)) != 0) return false;
+  auto make = [&](int32_t r, int32_t begin, int32_t end, ExportJob&) {
+    for (int32_t i = begin; i < end && MemoryErrorFlag::Test() == 0; ++i)
+      AppendPath(page, texts[r], paths[first + i], element);
+    return MemoryErrorFlag::Test() == 0;
+  };
+  ExportJob alone;
+  if (!RunRanges(count, page.job != nullptr ? *page.job : alone, make, kFewestPathsPerRange))
+    return false;
+  for (int32_t r = 0; r < texts.Count(); ++r) {
+    if (!texts[r].Empty()) file->Write(texts[r].Items(), texts[r].Count());
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t WritePath(const EpsPage& page, HostFileWriter* file, const EpsPath& path,
                   const PathPaint& element) {
   const Stack<Vector3d>& points = path.points;
@@ -64,8 +109,7 @@ int32_t WritePath(const EpsPage& page, HostFileWriter* file, const EpsPath& path
   WriteLine(file, PointLine(page, points[0], "m"), true);
   for (int32_t i = 1; i < points.Count(); ++i)
     WriteLine(file, PointLine(page, points[i], "l"), true);
-  const char* paint = Fills(element.kind) ? (Strokes(element.kind) ? "b" : "f") : "S";
-  WriteLine(file, paint, true);
+  WriteLine(file, PaintOperator(element), true);
   return 1;
 }
 
@@ -93,7 +137,11 @@ int32_t WritePathGroup(const EpsPage& page, HostFileWriter* file, const Stack<Ep
     WriteStrokeColour(page, file, element.lineColour);
     WriteLineWidth(page, file, element.lineWidth);
   }
-  for (int32_t i = 0; i < paths.Count(); ++i) WritePath(page, file, paths[i], element);
+  for (int32_t first = 0; first < paths.Count(); first += kPathsPerBatch) {
+    const int32_t count =
+        paths.Count() - first < kPathsPerBatch ? paths.Count() - first : kPathsPerBatch;
+    if (file == nullptr || !WritePathBatch(page, file, paths, element, first, count)) break;
+  }
   WriteLine(file, "*U", true);
   return 1;
 }
