@@ -224,6 +224,30 @@ TEST_F(CoveredSegmentsTest, TheSameAsTakingThemOneByOneForAnyNumberOfThreads) {
   host::SetParallelThreads(0);
 }
 
+// On several threads too, whichever allocation fails, the lists are either
+// resolved or left whole.
+TEST_F(CoveredSegmentsTest, MemoryFailureOnThreadsLeavesTheListsAsTheyWere) {
+  const std::vector<Line> lines = CrowdedLines();
+  const std::vector<bool> resolved = StaysOneByOne(lines, 0.05);
+  const std::vector<bool> whole(lines.size(), true);
+  host::SetParallelThreads(2);
+  bool completed = false;
+  for (int64_t n = 0; n < 400 && !completed; n += 3) {
+    Stack<EdgeSegment> list = ListOf(lines);
+    Stack<Stack<EdgeSegment>*> lists;
+    lists.Push(&list);
+    host::ConsoleCapture console;
+    host::FailAllocationsAfter(n);
+    completed = DropCoveredSegments(lists, kCoveredTolerance, 0.05);
+    host::ClearAllocationFaults();
+    EXPECT_TRUE(Stays(lines, list) == (completed ? resolved : whole)) << "failing after " << n;
+    EXPECT_EQ(completed, MemoryErrorFlag::Test() == 0) << "failing after " << n;
+    MemoryErrorFlag::Clear();
+  }
+  EXPECT_TRUE(completed);
+  host::SetParallelThreads(0);
+}
+
 // Whichever allocation fails, the lists are either resolved or left whole.
 TEST_F(CoveredSegmentsTest, MemoryFailureLeavesTheListsAsTheyWere) {
   const std::vector<Line> lines = {{0, 0, 10, 0}, {10, 0, 10.001, 0}, {3, 3, 4, 4}};
