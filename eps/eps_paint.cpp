@@ -1,6 +1,8 @@
 // Paint and path lines of the EPS body.
 #include "eps/eps_paint.h"
 
+#include <cmath>
+
 #include "core/export_settings.h"
 #include "core/parallel_ranges.h"
 #include "eps/eps_line.h"
@@ -46,6 +48,51 @@ String FormatCoordinate(double value) {
   return String::FromReal(static_cast<float>(value), -1, -1, false, '0');
 }
 
+void AppendCoordinate(Stack<char>& out, double value) {
+  // The host's default form of a single-precision value: six fractional
+  // digits, halves away from zero, trailing zeros and a bare point dropped,
+  // no sign on a zero; NaN and infinities as 0. Below 2^52 millionths the
+  // rounding is exact in a double; larger values go through the host.
+  constexpr double kMillionths = 1000000.0;
+  constexpr double kExactUpTo = 4503599627370496.0;  // 2^52
+  const double single = static_cast<float>(value);
+  const double scaled = std::fabs(single) * kMillionths;
+  if (!std::isfinite(single)) {
+    out.Push('0');
+    return;
+  }
+  if (!(scaled < kExactUpTo)) {
+    const String text = FormatCoordinate(value);
+    for (const char* c = text.Text(); *c != '\0'; ++c) out.Push(*c);
+    return;
+  }
+  const auto units = static_cast<uint64_t>(std::floor(scaled + 0.5));
+  uint64_t whole = units / 1000000u;
+  uint64_t fraction = units % 1000000u;
+  char text[32];
+  char* end = text + sizeof text;
+  char* at = end;
+  if (fraction != 0) {
+    int32_t digits = 6;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    for (int32_t i = 0; i < digits; ++i) {
+      *--at = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    *--at = '.';
+  }
+  do {
+    *--at = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (std::signbit(single) && units != 0) *--at = '-';
+  out.ReserveGrowing(out.Count() + static_cast<int32_t>(end - at));
+  for (; at < end; ++at) out.Push(*at);
+}
+
 String FormatColourComponent(uint8_t byte) {
   const float fraction = static_cast<float>(byte / kColourDivisor);
   return String::FromReal(fraction, 1, 5, false, '0');
@@ -70,13 +117,25 @@ const char* PaintOperator(const PathPaint& element) {
   return Fills(element.kind) ? (Strokes(element.kind) ? "b" : "f") : "S";
 }
 
+// The line of one point, as WritePath writes it: x, y flipped by the page
+// height, the operator, CR LF.
+void AppendPointLine(const EpsPage& page, Stack<char>& out, const Vector3d& p, char operatorName) {
+  AppendCoordinate(out, p.x);
+  out.Push(' ');
+  AppendCoordinate(out, static_cast<double>(page.drawing.height) - p.y);
+  out.Push(' ');
+  out.Push(operatorName);
+  out.Push('\r');
+  out.Push('\n');
+}
+
 // The lines of one path, as WritePath writes them.
 void AppendPath(const EpsPage& page, Stack<char>& out, const EpsPath& path,
                 const PathPaint& element) {
   const Stack<Vector3d>& points = path.points;
   if (points.Empty()) return;
-  AppendLine(out, PointLine(page, points[0], "m"));
-  for (int32_t i = 1; i < points.Count(); ++i) AppendLine(out, PointLine(page, points[i], "l"));
+  AppendPointLine(page, out, points[0], 'm');
+  for (int32_t i = 1; i < points.Count(); ++i) AppendPointLine(page, out, points[i], 'l');
   AppendLine(out, String(PaintOperator(element)));
 }
 
