@@ -106,11 +106,12 @@ void buildNet(ObjNetz& net, const BSPPolyObj& object, const Stack<BspPolygon>& f
     return;
   }
 
-  // Each polygon fills its own node and takes its own pieces, so
-  // consecutive ranges of polygons run on the host's threads; a node's
-  // neighbours are only pointed at, never read, while the ranges run.
+  // Each polygon fills its own node, so consecutive ranges of polygons run
+  // on the host's threads; a node's neighbours are only pointed at, never
+  // read, while the ranges run. The pieces are moved on one thread: they
+  // were allocated on it, and freeing them from others queues the threads
+  // for that thread's heap.
   ExportJob alone;
-  ExportJob& runJob = job != nullptr ? *job : alone;
   auto fillNodes = [&](int32_t, int32_t begin, int32_t end, ExportJob& rangeJob) {
     for (int32_t polygon = begin; polygon < end; ++polygon) {
       if (polygon % kPolygonsPerProgress == 0)
@@ -124,17 +125,12 @@ void buildNet(ObjNetz& net, const BSPPolyObj& object, const Stack<BspPolygon>& f
     }
     return true;
   };
-  if (!RunRanges(polygonCount, runJob, fillNodes)) return;
+  if (!RunRanges(polygonCount, job != nullptr ? *job : alone, fillNodes)) return;
 
   CopyColours(net, fragments);
 
-  const int32_t withPieces = pieces.Count() < polygonCount ? pieces.Count() : polygonCount;
-  auto distribute = [&](int32_t, int32_t begin, int32_t end, ExportJob&) {
-    for (int32_t polygon = begin; polygon < end; ++polygon) {
-      DistributePieces(net.nodes[polygon], pieces[polygon], overlapping);
-      if (MemoryErrorFlag::Test() != 0) return false;
-    }
-    return true;
-  };
-  RunRanges(withPieces, runJob, distribute);
+  for (int32_t polygon = 0; polygon < pieces.Count() && polygon < polygonCount; ++polygon) {
+    DistributePieces(net.nodes[polygon], pieces[polygon], overlapping);
+    if (MemoryErrorFlag::Test() != 0) return;
+  }
 }
