@@ -3,10 +3,12 @@
 // An export allocates hundreds of megabytes in small blocks from its
 // conversion thread. With glibc's defaults that thread gets an arena of its
 // own that grows a few pages at a time, and every fresh 4 KiB page costs a
-// page fault: a third of the run on meshes of 100,000 triangles. One arena,
-// grown in large steps and backed by transparent huge pages, takes about a
-// tenth of the faults. glibc reads these settings only when a process starts,
-// so the program starts itself once more with them set.
+// page fault: a third of the run on meshes of 100,000 triangles. Arenas
+// grown in large steps and backed by transparent huge pages take about a
+// tenth of the faults; one arena per processor lets the threads of a
+// parallel stage allocate without queueing for one lock. glibc reads these
+// settings only when a process starts, so the program starts itself once
+// more with them set.
 #pragma once
 
 namespace app {

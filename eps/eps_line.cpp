@@ -61,6 +61,14 @@ int32_t WriteLine(HostFileWriter* file, const String& text, bool newline) {
   return ok ? 1 : 0;
 }
 
+void AppendLine(Stack<char>& out, const String& text) {
+  char buffer[kMaxEpsLine + 1];
+  const int32_t length = ToEightBit(text.Text(), buffer);
+  out.ReserveGrowing(out.Count() + length + static_cast<int32_t>(sizeof kLineEnd));
+  for (int32_t i = 0; i < length; ++i) out.Push(buffer[i]);
+  for (const char c : kLineEnd) out.Push(c);
+}
+
 String PostScriptText(const String& text) {
   String escaped;
   const char* raw = text.Text();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/stack.h"
 #include "sdk/files.h"
 #include "sdk/strings.h"
 
@@ -16,6 +17,10 @@ constexpr int32_t kMaxEpsLine = 489;
 // is set. Returns 1 when the host accepted the bytes; 0 without writing
 // when `file` is null.
 int32_t WriteLine(HostFileWriter* file, const String& text, bool newline);
+
+// Appends the bytes that WriteLine writes for `text` with a newline to
+// `out`, for text made apart from the file and written later in one piece.
+void AppendLine(Stack<char>& out, const String& text);
 
 // The 8-bit form of UTF-8 text as WriteLine writes it; returns its length.
 // `out` holds at least kMaxEpsLine + 1 bytes and is zero-terminated.

@@ -13,6 +13,10 @@
 // A coordinate or width as text: rounded to single precision, as many digits
 // as the host's default form gives, never in exponent form.
 String FormatCoordinate(double value);
+// Appends FormatCoordinate(value) to `out`, made without the host's
+// strings: the path lines have millions of numbers, written on several
+// threads at once.
+void AppendCoordinate(Stack<char>& out, double value);
 // A colour byte as a fraction of 255 with one digit before and five after
 // the point ("0.50196" for 128).
 String FormatColourComponent(uint8_t byte);

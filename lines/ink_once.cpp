@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/parallel_ranges.h"
 #include "host/api/vexmark_ids.h"
 #include "lines/ink_grid.h"
 
@@ -255,29 +256,60 @@ bool CollectSegments(const Stack<LineGroup>& elements, int32_t style, Stack<InkS
   return MemoryErrorFlag::Test() == 0;
 }
 
-// Every pair of segments (lower number first, each once) that share a
-// stretch, by the grid's buckets.
+// Buckets per range of the parallel pair search: most hold a few entries.
+constexpr int32_t kFewestBucketsPerRange = 1024;
+
+// The pairs of segments that share a stretch among the entries of one
+// bucket (lower number first).
+void FindPairsInBucket(const InkSegment* items, const InkGrid& grid, int32_t bucket,
+                       Stack<uint64_t>& pairs) {
+  const int32_t first = grid.First(bucket);
+  const int32_t end = grid.End(bucket);
+  for (int32_t k = first; k + 1 < end; ++k) {
+    const GridEntry& one = grid.Entry(k);
+    for (int32_t m = k + 1; m < end; ++m) {
+      const GridEntry& other = grid.Entry(m);
+      if (other.segment == one.segment || !MayShareStretch(one, other)) continue;
+      int32_t i = one.segment;
+      int32_t j = other.segment;
+      if (i > j) std::swap(i, j);
+      double lo = 0.0;
+      double hi = 0.0;
+      if (SharedStretch(items[i], items[j], lo, hi) || SharedStretch(items[j], items[i], lo, hi))
+        pairs.Push((static_cast<uint64_t>(i) << 32) | static_cast<uint32_t>(j));
+    }
+  }
+}
+
+// Every pair of segments (lower number first, sorted; a pair that shares
+// several buckets comes as often) that share a stretch, by the grid's
+// buckets. Ranges of buckets run on the host's threads into lists of their
+// own; the sort makes the result the same for any number of threads.
 bool FindPairs(const Stack<InkSegment>& segments, const InkGrid& grid, Stack<uint64_t>& pairs,
                ExportJob* job) {
   const InkSegment* items = segments.Items();
-  for (int32_t bucket = 0; bucket < grid.BucketCount(); ++bucket) {
-    const int32_t first = grid.First(bucket);
-    const int32_t end = grid.End(bucket);
-    for (int32_t k = first; k + 1 < end; ++k) {
-      const GridEntry& one = grid.Entry(k);
-      for (int32_t m = k + 1; m < end; ++m) {
-        const GridEntry& other = grid.Entry(m);
-        if (other.segment == one.segment || !MayShareStretch(one, other)) continue;
-        int32_t i = one.segment;
-        int32_t j = other.segment;
-        if (i > j) std::swap(i, j);
-        double lo = 0.0;
-        double hi = 0.0;
-        if (SharedStretch(items[i], items[j], lo, hi) || SharedStretch(items[j], items[i], lo, hi))
-          pairs.Push((static_cast<uint64_t>(i) << 32) | static_cast<uint32_t>(j));
-      }
+  const int32_t buckets = grid.BucketCount();
+  Stack<Stack<uint64_t>> found;
+  if (found.SetCount(RangeCount(buckets, kFewestBucketsPerRange)) != 0) return false;
+  auto search = [&](int32_t r, int32_t begin, int32_t end, ExportJob& rangeJob) {
+    for (int32_t bucket = begin; bucket < end && MemoryErrorFlag::Test() == 0; ++bucket) {
+      FindPairsInBucket(items, grid, bucket, found[r]);
+      if ((bucket & 0xffff) == 0 && job != nullptr && ExportCancelled(rangeJob)) return false;
     }
-    if ((bucket & 0xffff) == 0 && ExportCancelled(job)) return false;
+    return MemoryErrorFlag::Test() == 0;
+  };
+  ExportJob alone;
+  if (!RunRanges(buckets, job != nullptr ? *job : alone, search, kFewestBucketsPerRange))
+    return false;
+  if (found.Count() == 1) {
+    pairs = std::move(found[0]);
+  } else {
+    int32_t total = 0;
+    for (int32_t r = 0; r < found.Count(); ++r) total += found[r].Count();
+    pairs.Reserve(total);
+    for (int32_t r = 0; r < found.Count(); ++r) {
+      for (int32_t k = 0; k < found[r].Count(); ++k) pairs.Push(found[r][k]);
+    }
   }
   if (MemoryErrorFlag::Test() != 0) return false;
   std::sort(pairs.Items(), pairs.Items() + pairs.Count());

@@ -4,6 +4,7 @@
 
 #include "capture/bsp_poly_obj.h"
 #include "capture/edge_neighbours.h"
+#include "core/parallel_ranges.h"
 #include "lines/host_polygon.h"
 #include "lines/segment_overlap.h"
 
@@ -105,15 +106,26 @@ void buildNet(ObjNetz& net, const BSPPolyObj& object, const Stack<BspPolygon>& f
     return;
   }
 
-  for (int32_t polygon = 0; polygon < polygonCount; ++polygon) {
-    if (polygon % kPolygonsPerProgress == 0) ReportProgressAgain(job);
-    MeshNode& node = net.nodes[polygon];
-    node.polygonIndex = polygon;
-    HostPolygonOutline outline;
-    if (!ReadHostPolygon(object, polygon, outline)) continue;
-    if (service != nullptr) LinkNeighbours(net, polygon, outline, *service);
-    FillNode(node, outline, object.points.Items());
-  }
+  // Each polygon fills its own node, so consecutive ranges of polygons run
+  // on the host's threads; a node's neighbours are only pointed at, never
+  // read, while the ranges run. The pieces are moved on one thread: they
+  // were allocated on it, and freeing them from others queues the threads
+  // for that thread's heap.
+  ExportJob alone;
+  auto fillNodes = [&](int32_t, int32_t begin, int32_t end, ExportJob& rangeJob) {
+    for (int32_t polygon = begin; polygon < end; ++polygon) {
+      if (polygon % kPolygonsPerProgress == 0)
+        ReportProgressAgain(job != nullptr ? &rangeJob : nullptr);
+      MeshNode& node = net.nodes[polygon];
+      node.polygonIndex = polygon;
+      HostPolygonOutline outline;
+      if (!ReadHostPolygon(object, polygon, outline)) continue;
+      if (service != nullptr) LinkNeighbours(net, polygon, outline, *service);
+      FillNode(node, outline, object.points.Items());
+    }
+    return true;
+  };
+  if (!RunRanges(polygonCount, job != nullptr ? *job : alone, fillNodes)) return;
 
   CopyColours(net, fragments);
 

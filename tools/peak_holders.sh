@@ -16,7 +16,7 @@ options=("$@")
 [ ${#options[@]} -eq 0 ] && options=(--size 1920x1080 --style visible --threads 1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-GLIBC_TUNABLES="glibc.malloc.arena_max=1:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864" \
+GLIBC_TUNABLES="glibc.malloc.arena_max=$(nproc):glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864" \
   heaptrack -o "$work/trace" "$build/vexmark" "$scene" "${options[@]}" -o "$work/drawing.svg" -q --yes \
   >/dev/null 2>&1
 heaptrack_print -f "$work/trace.zst" -p 0 -a 0 -T 0 -l 0 -n 0 -F "$work/stacks.txt" \

@@ -1,6 +1,7 @@
 // The program writes the same drawing whatever the number of threads it
-// runs the visible fragments on: chosen with --threads, with the
-// VEXMARK_THREADS variable, or left to the hardware.
+// runs its stages on (the passes, the object net, the drop of covered
+// lines, the EPS text): chosen with --threads, with the VEXMARK_THREADS
+// variable, or left to the hardware.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -36,6 +37,11 @@ TEST(ProgramThreadsTest, TheDrawingIsTheSameForAnyNumberOfThreads) {
        {"--style", "visible", "--from", "0", "--to", "6", "-o", "d.ai"}},
       {kModels + "OBJ/WusonOBJ.obj", {"--style", "visible", "-o", "d.ai"}},
       {kModels + "OBJ/WusonOBJ.obj", {"--style", "filled", "-o", "d.eps"}},
+      // Thousands of lines and paths: the drop of covered lines and the EPS
+      // text run in several ranges.
+      {kModels + "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+       {"--style", "lines", "-o", "d.ai", "-o", "d.pdf"}},
+      {kModels + "PLY/Wuson.ply", {"--style", "visible", "--plotter", "-o", "d.svg"}},
   };
   const auto drawings = [](const ScratchFolder& folder) {
     std::set<std::string> files = folder.Files();

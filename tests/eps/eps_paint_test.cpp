@@ -2,6 +2,9 @@
 // kind, and the shape of a compound path.
 #include "eps/eps_paint.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,50 @@ class EpsPaintTest : public EpsTest {
     return group;
   }
 };
+
+// The path lines make their numbers without the host's strings: the same
+// text as the host's, for rounding ties, zeros of either sign, values that
+// single precision rounds, huge values and values that are no numbers.
+TEST_F(EpsPaintTest, CoordinatesMadeInPlaceAreTheHostsText) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1e-7,
+                                -1e-7,
+                                4.9999e-7,
+                                5e-7,
+                                -5e-7,
+                                0.1,
+                                160.5,
+                                -3.0,
+                                1080.0,
+                                1919.9999,
+                                123456.789,
+                                0.0000015,
+                                -0.0000025,
+                                1e9,
+                                -4.6e9,
+                                1e15,
+                                3.4e38,
+                                1e300,
+                                -1e300,
+                                std::nan(""),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  uint64_t state = 99;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+    values.push_back((unit - 0.3) * std::pow(10.0, i % 9 - 3));
+  }
+  for (const double value : values) {
+    Stack<char> made;
+    AppendCoordinate(made, value);
+    const std::string text(made.Items(), made.Items() + made.Count());
+    EXPECT_EQ(text, FormatCoordinate(value).Text()) << value;
+  }
+}
 
 TEST_F(EpsPaintTest, NumberFormats) {
   EXPECT_STREQ(FormatColourComponent(128).Text(), "0.50196");
