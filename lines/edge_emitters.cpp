@@ -77,10 +77,11 @@ bool ExactlyCovered(const Stack<EdgePiece>& own, const Stack<EdgePiece>& neighbo
 }
 
 // Our selected pieces minus the stretches that the neighbour's selected
-// pieces cover; with `wholeCover` also minus the pieces that lie wholly
-// within the tolerance of one of them.
+// pieces cover, and minus the pieces that lie wholly within the tolerance
+// of one of them: such a piece is shown by the neighbour, and left alone it
+// would be a stub at the end of the neighbour's piece.
 void AppendUncovered(const Stack<EdgePiece>& own, const Stack<EdgePiece>& neighbours, uint32_t flag,
-                     Stack<EdgeSegment>& out, bool wholeCover = false) {
+                     Stack<EdgeSegment>& out) {
   if (ExactlyCovered(own, neighbours, flag)) return;
   Stack<EdgeSegment> remaining;
   AppendSelected(own, flag, remaining);
@@ -96,7 +97,7 @@ void AppendUncovered(const Stack<EdgePiece>& own, const Stack<EdgePiece>& neighb
   if (MemoryErrorFlag::Test() != 0) return;
   subtract(cover, remaining);
   for (int32_t i = 0; i < remaining.Count() && MemoryErrorFlag::Test() == 0; ++i) {
-    if (!wholeCover || !WhollyCovered(cover, remaining[i])) out.Push(remaining[i]);
+    if (!WhollyCovered(cover, remaining[i])) out.Push(remaining[i]);
   }
 }
 
@@ -156,31 +157,19 @@ void emitIntersectionEdges(const MeshNode& node, Stack<EdgeSegment>& out) {
   AppendSelected(node.innerPieces, EdgeIntersection, out);
 }
 
-namespace {
-
 // Along an edge to a mutual neighbour of the same colour only what the
 // neighbour does not show is emitted, from both sides, so the two regions
 // merge; between different colours both sides emit the edge.
-void EmitRegion(const MeshNode& node, Stack<EdgeSegment>& out, bool wholeCover) {
+void emitRegionEdges(const MeshNode& node, Stack<EdgeSegment>& out) {
   AppendSelected(node.innerPieces, kAnyPiece, out);
   for (int32_t k = 0; k < node.vertexCount && MemoryErrorFlag::Test() == 0; ++k) {
     const Stack<EdgePiece>& own = node.edgePieces[k];
     if (own.Empty()) continue;
     const int32_t j = SharedEdgeIndex(node, k);
     if (j >= 0 && SameColour(node, *node.neighbours[k])) {
-      AppendUncovered(own, node.neighbours[k]->edgePieces[j], kAnyPiece, out, wholeCover);
+      AppendUncovered(own, node.neighbours[k]->edgePieces[j], kAnyPiece, out);
     } else {
       AppendSelected(own, kAnyPiece, out);
     }
   }
-}
-
-}  // namespace
-
-void emitRegionEdges(const MeshNode& node, Stack<EdgeSegment>& out) {
-  EmitRegion(node, out, false);
-}
-
-void emitFillEdges(const MeshNode& node, Stack<EdgeSegment>& out) {
-  EmitRegion(node, out, true);
 }

@@ -6,17 +6,15 @@
 //  - emitIntersectionEdges: those of them where the polygon passes behind
 //    another polygon's face, the lines where two surfaces cross;
 //  - emitRegionEdges: the cuts and every edge piece, except where a
-//    neighbour of the same colour shows the same stretch;
-//  - emitFillEdges: the same for the outline of a filled region, where in
-//    addition a piece that lies wholly within the covering tolerance of
-//    one of the neighbour's pieces counts as shown by it: a piece shorter
-//    than the tolerance at the end of the neighbour's piece, which the
-//    overlap cases cannot take, would be a stray stub of outline.
+//    neighbour of the same colour shows the same stretch.
 //
 // Shared edges: of two nodes that list each other across an edge, the one
 // with the larger polygon index emits all its pieces there and the other
 // only what its neighbour does not show, so a stretch that both show is
-// emitted once.
+// emitted once. What the neighbour shows includes a piece that lies wholly
+// within the covering tolerance of one of its pieces: a piece shorter than
+// the tolerance at the end of the neighbour's piece, which the overlap
+// cases cannot take, would be a stray stub.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +28,6 @@ void emitInnerPieces(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitCreaseEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitIntersectionEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 void emitRegionEdges(const MeshNode& node, Stack<EdgeSegment>& out);
-void emitFillEdges(const MeshNode& node, Stack<EdgeSegment>& out);
 
 // The edge of the neighbour across edge k of `node` that leads back to the
 // node: the one with the same two corners when there is one, else the first

@@ -13,6 +13,10 @@ namespace {
 constexpr int32_t kPolygonsPerProgress = 1000;
 // A piece lies on an edge when both its ends are within this of the edge.
 constexpr double kOnEdgeTolerance = 0.0001;
+// Two edges hold a piece equally when its squared offsets from them differ
+// by less than this: ends 1e-7 apart, far below the tolerance, as on edges
+// that run over each other.
+constexpr double kEqualOffset = 1e-14;
 
 // The object's own neighbour service, or else one built here over its
 // polygon list; null (after the line-23 report) when that fails.
@@ -60,16 +64,35 @@ bool PieceLiesOnEdge(const EdgePiece& piece, const Segment3D& edge) {
   return EndLiesOnEdge(piece.start, edge) && EndLiesOnEdge(piece.end, edge);
 }
 
+// How far the piece lies off the line of the edge: the sum of the squared
+// distances of its ends.
+double OffEdge(const EdgePiece& piece, const Segment3D& edge) {
+  const Vector3d dir = piece.end - piece.start;
+  return OffsetSum(ViewOf(edge), LineView{piece.start, piece.end, dir, Dot(dir, dir)});
+}
+
 // The edge the piece lies on, searched from the last edge down; -1 for none.
-// `overlapping` chooses among edges that run over each other.
+// A short piece at a corner lies within the tolerance of both edges that
+// meet there, so of the edges it lies on only those it lies on most closely
+// count: filed on the other edge, the neighbour across its own edge would
+// not see it, and both sides would draw the stretch as a stub. Among edges
+// that run over each other, which the piece lies on equally, `overlapping`
+// chooses.
 int32_t EdgeOfPiece(const MeshNode& node, const EdgePiece& piece, OverlappingEdges overlapping) {
+  double closest = -1.0;
+  double offsets[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int32_t k = 0; k < node.vertexCount; ++k) {
+    const Segment3D edge = node.Edge(k);
+    offsets[k] = PieceLiesOnEdge(piece, edge) ? OffEdge(piece, edge) : -1.0;
+    if (offsets[k] >= 0.0 && (closest < 0.0 || offsets[k] < closest)) closest = offsets[k];
+  }
+  if (closest < 0.0) return -1;
   int32_t first = -1;
   for (int32_t k = node.vertexCount - 1; k >= 0; --k) {
-    const Segment3D edge = node.Edge(k);
-    if (!PieceLiesOnEdge(piece, edge)) continue;
+    if (offsets[k] < 0.0 || offsets[k] > closest + kEqualOffset) continue;
     if (overlapping == OverlappingEdges::kLast) return k;
     if (first < 0) first = k;
-    if (Dot(piece.end - piece.start, edge.dir) > 0.0) return k;
+    if (Dot(piece.end - piece.start, node.Edge(k).dir) > 0.0) return k;
   }
   return first;
 }

@@ -68,7 +68,7 @@ class ObjectDrawing {
 
   bool DrawFilledRegions() {
     Stack<ColourGroup> groups;
-    CollectRegionEdges(net_, groups, &job_, emitFillEdges);
+    CollectRegionEdges(net_, groups, &job_);
     const bool outlines = object_.lineStyle.outlineLines;
     const int32_t regionKind = outlines ? kFillKind | kDrawnEdgeKind : kFillKind;
     for (int32_t g = 0; g < groups.Count(); ++g) {

@@ -12,6 +12,18 @@ namespace {
 
 constexpr uint32_t kStepsPerTick = 64;
 
+// The side tolerance of the beam planes. A beam plane runs through the eye
+// and an edge of a node's polygon, so the side of a piece tells whether it
+// lies inside that polygon's outline on the page. With the renderer's side
+// tolerance (kSideEpsilon) a piece that reaches up to that far across the
+// plane went to one side whole: on the thin, nearly edge-on triangles near
+// a contour a hidden sliver of up to that width passed outside an occluder
+// and was drawn as a tiny loop, and a sliver in view could be taken as
+// inside. Only rounding noise counts as on the plane, so pieces are cut
+// where the outline really runs; the depth test against the node's face
+// keeps the renderer's tolerance.
+constexpr double kBeamSideEpsilon = 1e-9;
+
 // The two insertions share their walk and differ where the table of cases
 // says so.
 struct Insertion {
@@ -134,7 +146,7 @@ void FilterThroughBeams(const Insertion& how, BeamNode& node, BspPolygon& piece,
   const bool mark = !how.output || how.outputList == nullptr;
   for (int32_t i = first; i < node.beams.Count(); ++i) {
     EdgeBeam& beam = node.beams[i];
-    const PolygonSide side = Classify(piece, beam.plane, kSideEpsilon);
+    const PolygonSide side = Classify(piece, beam.plane, kBeamSideEpsilon);
     if (side == kSideCoplanar) {
       if (how.output) {
         InsertIntoHandle(how, beam.subtree, piece, depth);
@@ -144,17 +156,17 @@ void FilterThroughBeams(const Insertion& how, BeamNode& node, BspPolygon& piece,
       return;
     }
     if (side == kSideFront) {
-      if (mark) MarkEdgesOnPlane(piece, beam.plane, 1, kSideEpsilon);
+      if (mark) MarkEdgesOnPlane(piece, beam.plane, 1, kBeamSideEpsilon);
       InsertIntoHandle(how, beam.subtree, piece, depth);
       return;
     }
     if (side == kSideBack) {
-      if (mark) MarkEdgesOnPlane(piece, beam.plane, -1, kSideEpsilon);
+      if (mark) MarkEdgesOnPlane(piece, beam.plane, -1, kBeamSideEpsilon);
       continue;
     }
     BspPolygon back;
     BspPolygon front;
-    Split(piece, beam.plane, back, front, how.view.eye, kCutPlaneIsCutPlane, kSideEpsilon);
+    Split(piece, beam.plane, back, front, how.view.eye, kCutPlaneIsCutPlane, kBeamSideEpsilon);
     if (MemoryErrorFlag::Test() != 0) return;
     InsertIntoHandle(how, beam.subtree, front, depth);
     if (MemoryErrorFlag::Test() != 0) return;

@@ -341,6 +341,57 @@ TEST_F(ExportLinesTest, TheFilledStyleDrawsTheLinesOfTheLinesStyle) {
   EXPECT_LT(ShareNotIn(filled, lines), 0.005) << "of the filled style's lines not in the other";
 }
 
+// The stroked paths shorter than 0.5 pt that meet no other stroke: none of
+// their points comes within 0.01 pt of another stroked path.
+int LoneSpecks(const WrittenDrawing& drawing) {
+  const auto distance = [](PagePoint p, PagePoint a, PagePoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  };
+  const auto length = [](const PaintedPath& path) {
+    double total = 0;
+    for (size_t i = 1; i < path.points.size(); ++i)
+      total += std::hypot(path.points[i].x - path.points[i - 1].x,
+                          path.points[i].y - path.points[i - 1].y);
+    return total;
+  };
+  int specks = 0;
+  for (size_t s = 0; s < drawing.paths.size(); ++s) {
+    const PaintedPath& speck = drawing.paths[s];
+    if (!speck.Stroked() || speck.points.empty() || length(speck) >= 0.5) continue;
+    bool meets = false;
+    for (size_t o = 0; o < drawing.paths.size() && !meets; ++o) {
+      const PaintedPath& other = drawing.paths[o];
+      if (o == s || !other.Stroked()) continue;
+      for (const PagePoint& p : speck.points) {
+        for (size_t i = 0; i < other.points.size() && !meets; ++i) {
+          const PagePoint& b = other.points[i + 1 < other.points.size() ? i + 1 : i];
+          meets = distance(p, other.points[i], b) < 0.01;
+        }
+      }
+    }
+    specks += !meets;
+  }
+  return specks;
+}
+
+// Where the arms of the folded body pass behind its middle and its bumps
+// behind each other, contours end at other contours, and the thin, nearly
+// edge-on triangles along them lie across the outlines of the faces in
+// front. None of their hidden slivers may come out as a speck: a stroke
+// under half a point on a clean surface that meets no other stroke.
+TEST_F(ExportLinesTest, NoLoneSpecksWhereContoursPassBehindEachOther) {
+  AddFoldedBody(*doc_, 20000);
+  for (const int32_t style : {kStyleEdgeLines, kStyleFilled, kStyleVisibleEdges}) {
+    SCOPED_TRACE("style " + std::to_string(style));
+    const WrittenDrawing drawing = Export(FrameSettings(style, "", 640, 480));
+    ASSERT_GT(drawing.StrokedLength(), 2000) << "pt";
+    EXPECT_EQ(LoneSpecks(drawing), 0);
+  }
+}
+
 // An object switched off hides the children that do not say otherwise;
 // a child switched on is drawn, and so are its undefined children.
 TEST_F(ExportLinesTest, SwitchedOffObjectHidesItsUndefinedChildren) {

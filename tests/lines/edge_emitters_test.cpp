@@ -4,6 +4,8 @@
 // between same and different colours.
 #include "lines/edge_emitters.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.h"
@@ -159,34 +161,40 @@ TEST_F(TwoNodes, RegionEdgesDisappearOnlyBetweenEqualColours) {
   EXPECT_DOUBLE_EQ(inner[0].b.y, 2.0);
 }
 
-// In a filled region's outline a piece shorter than the covering tolerance
-// (0.0005) right at an end of the neighbour's piece counts as covered: both
-// its ends are that end, so no overlap case takes it, and left alone it
-// would be a stray stub of outline between two faces of one colour.
-TEST_F(TwoNodes, FillEdgesTakeAShortPieceAtTheEndOfTheNeighboursPieceAsCovered) {
+// A piece shorter than the covering tolerance (0.0005) right at an end of
+// the neighbour's piece counts as covered, in the region outlines of the
+// line and filled styles and for the drawn edges alike: both its ends are
+// that end, so no overlap case takes it, and left alone it would be a stray
+// stub between two faces that both show the edge.
+TEST_F(TwoNodes, AShortPieceAtTheEndOfTheNeighboursPieceCountsAsCovered) {
   const std::vector<std::vector<Stretch>> splits = {
       {{0, 3.9997, kDrawn}, {3.9997, 4, kDrawn}},
       {{0, 0.0003, kDrawn}, {0.0003, 4, kDrawn}},
       {{0, 0.0002, kDrawn}, {0.0002, 3.9998, kDrawn}, {3.9998, 4, kDrawn}},
   };
-  for (const std::vector<Stretch>& split : splits) {
-    SCOPED_TRACE(split.size());
-    MeshNode n;
-    MeshNode m;
-    Shape(n, 0, kA, kB, Vector3d{0, 4, 0});
-    Shape(m, 1, kB, kA, Vector3d{0, -4, 0});
-    n.neighbours[0] = &m;
-    m.neighbours[0] = &n;
-    Put(n, split);
-    Put(m, {{0, 4, kDrawn}});
-    EXPECT_NEAR(Shared(emitFillEdges, n), 0, 1e-9);
-    EXPECT_NEAR(Shared(emitFillEdges, m), 0, 1e-9);
+  const std::pair<const char*, void (*)(const MeshNode&, Stack<EdgeSegment>&)> emitters[] = {
+      {"region edges", emitRegionEdges}, {"drawn edges", emitDrawnEdges}};
+  for (const auto& [name, emit] : emitters) {
+    for (const std::vector<Stretch>& split : splits) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(split.size()) + " pieces");
+      MeshNode n;
+      MeshNode m;
+      Shape(n, 0, kA, kB, Vector3d{0, 4, 0});
+      Shape(m, 1, kB, kA, Vector3d{0, -4, 0});
+      n.neighbours[0] = &m;
+      m.neighbours[0] = &n;
+      Put(n, split);
+      Put(m, {{0, 4, kDrawn}});
+      EXPECT_NEAR(Shared(emit, n), 0, 1e-9);
+      EXPECT_NEAR(Shared(emit, m), emit == emitDrawnEdges ? 4 : 0, 1e-9);
+    }
   }
 
   // A short piece just beyond the neighbour's piece is not covered.
   Put(n_, {{0, 3.999, kDrawn}, {3.999, 4, kDrawn}});
   Put(m_, {{0, 3.998, kDrawn}});
-  EXPECT_NEAR(Shared(emitFillEdges, n_), 0.002, 1e-9);
+  EXPECT_NEAR(Shared(emitRegionEdges, n_), 0.002, 1e-9);
+  EXPECT_NEAR(Shared(emitDrawnEdges, n_), 0.002, 1e-9);
 }
 
 TEST_F(TwoNodes, SharedEdgeIsFoundByItsCornersWhenNeighboursShareSeveralEdges) {

@@ -163,11 +163,43 @@ TEST_F(ObjNetzTest, TriangleWithTwoCornersInOnePointLeavesNoEdgeInItsRegion) {
   std::vector<EdgeSegment> region;
   for (int32_t i = 0; i < net.nodes.Count(); ++i) {
     Stack<EdgeSegment> out;
-    emitFillEdges(net.nodes[i], out);
+    emitRegionEdges(net.nodes[i], out);
     region.insert(region.end(), out.Items(), out.Items() + out.Count());
   }
   EXPECT_NEAR(CoveredLength(region, {4, 0, 10}, {2, 2, 10}), 0.0, 1e-9) << "inside the region";
   EXPECT_NEAR(TotalLength(region), 4 + 2 * std::sqrt(8.0) + 4, 1e-9) << "A-B, B-D, D-Q, Q-A";
+}
+
+// A piece shorter than the on-edge tolerance at a corner lies within that
+// tolerance of both edges that meet there. It goes onto the edge it lies
+// on, B-C here, not onto C-A, which is searched first: there polygon 1,
+// which shows B-C whole, would not see it, and the region outline would
+// get a stub of 1e-4 at C.
+TEST_F(ObjNetzTest, AShortPieceAtACornerGoesOntoTheEdgeItLiesOn) {
+  for (const OverlappingEdges overlapping :
+       {OverlappingEdges::kLast, OverlappingEdges::kRunningItsWay}) {
+    SCOPED_TRACE(overlapping == OverlappingEdges::kLast ? "last" : "running its way");
+    object_->fragments.Clear();
+    const double q = 0.00007;  // (q, 4 - q) lies on B-C, q from C-A
+    AddFragment(0, 10,
+                {Edge(0, 0, 4, 0, kDrawn), Edge(4, 0, q, 4 - q, kDrawn),
+                 Edge(q, 4 - q, 0, 4, kDrawn), Edge(0, 4, 0, 0, kDrawn)});
+    AddFragment(1, 10,
+                {Edge(4, 0, 4, 4, kDrawn), Edge(4, 4, 0, 4, kDrawn), Edge(0, 4, 4, 0, kDrawn)});
+    ObjNetz net;
+    Build(net, overlapping);
+    ASSERT_EQ(net.nodes.Count(), 4);
+    EXPECT_EQ(net.nodes[0].edgePieces[1].Count(), 2) << "both pieces of B-C";
+    EXPECT_EQ(net.nodes[0].edgePieces[2].Count(), 1) << "C-A alone";
+
+    std::vector<EdgeSegment> region;
+    for (int32_t i = 0; i < 2; ++i) {
+      Stack<EdgeSegment> out;
+      emitRegionEdges(net.nodes[i], out);
+      region.insert(region.end(), out.Items(), out.Items() + out.Count());
+    }
+    EXPECT_NEAR(TotalLength(region), 16.0, 1e-9) << "the square's outline, no stub at C";
+  }
 }
 
 TEST_F(ObjNetzTest, ReportsWhenTheNodesOrTheNeighboursCannotBeAllocated) {

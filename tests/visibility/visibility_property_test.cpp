@@ -250,4 +250,42 @@ TEST_F(VisibilityPropertyTest, FragmentsTileTheVisiblePartOfThePicture) {
   EXPECT_GT(hiddenSamples, kScenes * kGrid * kGrid / 20);
 }
 
+// A triangle far behind an occluder, thinner than the renderer's side
+// tolerance (1e-4) and lying across the plane through the eye and one of the
+// occluder's edges, as the nearly edge-on triangles near a contour do: only
+// its part outside the occluder's outline is visible. Taken to one side
+// whole, it was either shown whole (a tiny loop drawn over the occluder) or
+// hidden whole (a real small piece lost).
+TEST_F(VisibilityPropertyTest, ASliverAcrossAnOccludersOutlineIsCutThere) {
+  // Seen from the eye at the origin along z, the occluder's edge from
+  // (0, -1, 5) to (0, 1, 5) lies in the plane x = 0; the occluder covers
+  // x < 0. The sliver at z = 8 spans x = -5e-5 .. 5e-5 and y = -0.5 .. 0.5.
+  constexpr double kHalfWidth = 5e-5;
+  TestScene scene;
+  scene.Add({{0, -1, 5}, {0, 1, 5}, {-2, 0, 5}}, {{0, 1, 2, 2}});
+  scene.Add({{-kHalfWidth, -0.5, 8}, {kHalfWidth, -0.5, 8}, {kHalfWidth, 0.5, 8}}, {{0, 1, 2, 2}});
+  scene.Capture();
+  ASSERT_TRUE(scene.RunPasses());
+  ASSERT_EQ(MemoryErrorFlag::Test(), 0);
+
+  const Stack<BspPolygon>& sliver = scene.Object(1).fragments;
+  double area = 0.0;
+  for (int32_t i = 0; i < sliver.Count(); ++i) {
+    const std::vector<Point> corners = CornersOf(sliver[i]);
+    for (const Point& p : corners) {
+      EXPECT_GE(p.x, -1e-9) << "a corner of fragment " << i << " lies behind the occluder";
+    }
+    for (size_t k = 1; k + 1 < corners.size(); ++k) {
+      const Point2 o{corners[0].x, corners[0].y};
+      area += std::fabs(Cross2(o, Point2{corners[k].x, corners[k].y},
+                               Point2{corners[k + 1].x, corners[k + 1].y})) /
+              2.0;
+    }
+  }
+  // The hidden part is the triangle (-w, -0.5), (0, -0.5), (0, 0): a
+  // quarter of the sliver. The rest is drawn.
+  const double whole = 0.5 * (2.0 * kHalfWidth) * 1.0;
+  EXPECT_NEAR(area, 0.75 * whole, 1e-3 * whole);
+}
+
 }  // namespace
