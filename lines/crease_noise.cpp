@@ -3,8 +3,9 @@
 #include "lines/crease_noise.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <utility>
+
+#include "lines/shared_ends.h"
 
 namespace {
 
@@ -26,25 +27,6 @@ Vector3d FaceNormal(const MeshNode& node) {
     sum.z += (p.x - q.x) * (p.y + q.y);
   }
   return Normalised(sum);
-}
-
-struct End {
-  double x, y, z;
-  int32_t edge;
-};
-
-int CompareEnds(const void* left, const void* right) {
-  const End& a = *static_cast<const End*>(left);
-  const End& b = *static_cast<const End*>(right);
-  if (a.x != b.x) return a.x < b.x ? -1 : 1;
-  if (a.y != b.y) return a.y < b.y ? -1 : 1;
-  if (a.z != b.z) return a.z < b.z ? -1 : 1;
-  return 0;
-}
-
-int32_t Root(Stack<int32_t>& parent, int32_t i) {
-  while (parent[i] != i) i = parent[i] = parent[parent[i]];
-  return i;
 }
 
 // The edge of `across` that leads back to `node`; -1 for none.
@@ -74,7 +56,7 @@ bool DropLoneCreases(ObjNetz& net, double creaseAngle) {
   // Each crease edge once, from the node of the lower index.
   Stack<int32_t> edgeOf;  // node * 4 + edge
   Stack<uint8_t> sharp;   // folds farther than kNoiseFold past the crease angle
-  Stack<End> ends;
+  Stack<ItemEnd> ends;
   for (int32_t i = 0; i < nodes; ++i) {
     const MeshNode& node = net.nodes[i];
     if (node.vertexCount < 3) continue;
@@ -89,35 +71,27 @@ bool DropLoneCreases(ObjNetz& net, double creaseAngle) {
       edgeOf.Push(i * 4 + k);
       sharp.Push(fold < sharpCosine ? 1 : 0);
       const Vector3d a = node.Corner(k), b = node.Corner((k + 1) % node.vertexCount);
-      ends.Push(End{a.x, a.y, a.z, edge});
-      ends.Push(End{b.x, b.y, b.z, edge});
+      ends.Push(ItemEnd{a.x, a.y, a.z, edge});
+      ends.Push(ItemEnd{b.x, b.y, b.z, edge});
     }
   }
   const int32_t edges = edgeOf.Count();
   Stack<int32_t> parent, size;
-  if (MemoryErrorFlag::Test() != 0 || parent.SetCount(edges) != 0 || size.SetCount(edges) != 0)
+  if (MemoryErrorFlag::Test() != 0 || !JoinAtSharedEnds(ends, edges, parent) ||
+      size.SetCount(edges) != 0)
     return false;
   if (edges == 0) return true;
-  for (int32_t e = 0; e < edges; ++e) {
-    parent[e] = e;
-    size[e] = 0;
-  }
-  std::qsort(&ends[0], ends.Count(), sizeof(End), CompareEnds);
-  for (int32_t i = 1; i < ends.Count(); ++i) {
-    if (CompareEnds(&ends[i], &ends[i - 1]) != 0) continue;
-    const int32_t a = Root(parent, ends[i].edge), b = Root(parent, ends[i - 1].edge);
-    if (a != b) parent[a] = b;
-  }
-  for (int32_t e = 0; e < edges; ++e) ++size[Root(parent, e)];
+  for (int32_t e = 0; e < edges; ++e) size[e] = 0;
+  for (int32_t e = 0; e < edges; ++e) ++size[GroupRoot(parent, e)];
   // The span of each lone crease: the sum of its edges' lengths.
   Stack<double> span;
   if (span.SetCount(edges) != 0) return false;
   for (int32_t e = 0; e < edges; ++e) span[e] = 0.0;
   for (int32_t e = 0; e < edges; ++e)
-    span[Root(parent, e)] += Length(net.nodes[edgeOf[e] / 4].Edge(edgeOf[e] % 4).dir);
+    span[GroupRoot(parent, e)] += Length(net.nodes[edgeOf[e] / 4].Edge(edgeOf[e] % 4).dir);
   const double shortest = kShortestCrease * edgeSum / edgeCount;
   for (int32_t e = 0; e < edges; ++e) {
-    const int32_t crease = Root(parent, e);
+    const int32_t crease = GroupRoot(parent, e);
     if (size[crease] >= kFewestCreaseEdges || span[crease] >= shortest || sharp[e] != 0) continue;
     MeshNode& node = net.nodes[edgeOf[e] / 4];
     const int32_t k = edgeOf[e] % 4;
